@@ -1,0 +1,3 @@
+#include "driver/generation.h"
+
+int main() { return 0; }

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Generates garage.vxl with the sample vehicles, then its preview picture and its check report.
+set -euo pipefail
+build=${1:-build}
+seed=${2:-1337}
+cd "$(dirname "$0")/.."
+"$build/garagegen" -s "$seed" -o garage.vxl
+if [ -x "$build/vxlpreview" ]; then
+  "$build/vxlpreview" garage.vxl --storeys -o garage.png
+  echo "Map:     $(pwd)/garage.vxl"
+  echo "Preview: $(pwd)/garage.png"
+fi
+if [ -x "$build/vxlcheck" ]; then
+  "$build/vxlcheck" garage.vxl
+fi
