@@ -1,0 +1,205 @@
+#include "vehicles/placement.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace garagegen {
+
+namespace {
+
+constexpr int32_t kCandidateLimit = 50;  // spaces looked at when a group goes on
+constexpr int64_t kDifferenceClamp = int64_t{1} << 24;
+constexpr int32_t kTopWritableZ = 62;  // a vehicle never writes z 63
+constexpr int kModelRedraws = 10;
+constexpr uint32_t kFlipCases = 100;  // out of 128: the share turned end for end
+
+// The world corner of model cell (0, 0): the divisions truncate toward zero, so for a
+// negative row entry the half size is rounded the other way from a positive one.
+void placement_origin(const VehicleModel& model, int32_t x, int32_t y, const FacingRow& row, int64_t* ox,
+                      int64_t* oy) {
+  const int64_t xs = model.xsize;
+  const int64_t ys = model.ysize;
+  *ox = x - (xs * row.a) / 2 - (ys * row.b) / 2;
+  *oy = y - (xs * row.c) / 2 - (ys * row.d) / 2;
+}
+
+int32_t clamp_to_int32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+int64_t clamped_difference(int32_t a, int32_t b) {
+  return std::clamp<int64_t>(int64_t{a} - int64_t{b}, -kDifferenceClamp, kDifferenceClamp);
+}
+
+}  // namespace
+
+const FacingRow& facing_row(int32_t facing) { return kFacingTable[static_cast<uint32_t>(facing) & 3u]; }
+
+FootprintBox vehicle_footprint(const VehicleModel& model, int32_t x, int32_t y, int32_t base_z, int32_t facing) {
+  const FacingRow& row = facing_row(facing);
+  int64_t ox = 0, oy = 0;
+  placement_origin(model, x, y, row, &ox, &oy);
+  const int64_t i_last = model.xsize - int64_t{1};
+  const int64_t j_last = model.ysize - int64_t{1};
+  const int64_t xa = row.a * i_last, xb = row.b * j_last;
+  const int64_t yc = row.c * i_last, yd = row.d * j_last;
+  FootprintBox box;
+  box.x0 = clamp_to_int32(ox + std::min<int64_t>(0, xa) + std::min<int64_t>(0, xb));
+  box.x1 = clamp_to_int32(ox + std::max<int64_t>(0, xa) + std::max<int64_t>(0, xb));
+  box.y0 = clamp_to_int32(oy + std::min<int64_t>(0, yc) + std::min<int64_t>(0, yd));
+  box.y1 = clamp_to_int32(oy + std::max<int64_t>(0, yc) + std::max<int64_t>(0, yd));
+  box.z0 = base_z;
+  box.z1 = clamp_to_int32(int64_t{base_z} + model.zsize - 1);
+  return box;
+}
+
+VoxelColor tint_color(VoxelColor c, const RecolorFactors& factors) {
+  const int32_t r = (c >> 16) & 0xff;
+  const int32_t g = (c >> 8) & 0xff;
+  const int32_t b = c & 0xff;
+  if (std::abs(r - b) <= 7 && std::abs(g - b) <= 7) return c;
+  const uint32_t tr = static_cast<uint32_t>(factors.red * r / 256) & 0xff;
+  const uint32_t tg = static_cast<uint32_t>(factors.green * g / 256) & 0xff;
+  const uint32_t tb = static_cast<uint32_t>(factors.blue * b / 256) & 0xff;
+  return 0x80000000u + (tr << 16) + (tg << 8) + tb;
+}
+
+void stamp_vehicle(VoxelWorld& world, const VehicleModel& model, int32_t x, int32_t y, int32_t base_z, int32_t facing,
+                   int32_t ground_z, const RecolorFactors* factors) {
+  const FacingRow& row = facing_row(facing);
+  int64_t ox = 0, oy = 0;
+  placement_origin(model, x, y, row, &ox, &oy);
+  for (int32_t i = 0; i < model.xsize; ++i) {
+    for (int32_t j = 0; j < model.ysize; ++j) {
+      const int64_t wx = ox + int64_t{row.a} * i + int64_t{row.b} * j;
+      const int64_t wy = oy + int64_t{row.c} * i + int64_t{row.d} * j;
+      if (wx < 0 || wx >= kWorldX || wy < 0 || wy >= kWorldY) continue;
+      const int column = voxel_index(static_cast<int>(wx), static_cast<int>(wy), 0);
+      const VoxelColor* cells = &model.voxels[model_cell_index(model, i, j, 0)];
+      for (int32_t k = 0; k < model.zsize; ++k) {
+        const int64_t w = int64_t{base_z} + k;
+        if (w < 0 || w >= kWorldZ) continue;
+        VoxelColor c = cells[k];
+        if (c == 0) continue;
+        if (factors != nullptr) c = tint_color(c, *factors);
+        if (k == 0) {
+          // The bottom layer reaches down to the floor, so a vehicle on a sloping bay
+          // never floats; it fills only air and never covers what is there.
+          const int64_t lo = std::max<int64_t>(ground_z, 0);
+          const int64_t hi = std::min<int64_t>(base_z, kTopWritableZ);
+          for (int64_t l = lo; l <= hi; ++l) {
+            const int index = column + static_cast<int>(l);
+            if (world.solid[index] == 0) {
+              world.solid[index] = 1;
+              world.color[index] = c;
+            }
+          }
+        } else if (w <= kTopWritableZ) {
+          const int index = column + static_cast<int>(w);
+          world.solid[index] = 1;
+          world.color[index] = c;
+        }
+      }
+    }
+  }
+}
+
+int64_t anchor_distance(int32_t anchor_x, int32_t anchor_y, int32_t anchor_z, const ParkingSpace& candidate) {
+  const int64_t dx = clamped_difference(anchor_x, candidate.x);
+  const int64_t dy = clamped_difference(anchor_y, candidate.y);
+  int64_t dz = clamped_difference(anchor_z, candidate.z);
+  if (dz < 3) dz = 0;
+  return dx * dx + dy * dy + 22500 * dz * dz;
+}
+
+bool is_too_tall(const VehicleModel& model, int32_t space_z) {
+  return int64_t{model.zsize} + space_z + 1 >= 63;
+}
+
+int32_t find_blocking_box(const std::vector<BlockedBox>& boxes, const FootprintBox& box) {
+  for (size_t n = 0; n < boxes.size(); ++n) {
+    const BlockedBox& b = boxes[n];
+    if (b.x0 <= box.x1 && b.x1 >= box.x0 && b.y0 <= box.y1 && b.y1 >= box.y0 && b.z0 <= box.z1 &&
+        b.z1 >= box.z0) {
+      return static_cast<int32_t>(n);
+    }
+  }
+  return -1;
+}
+
+PlacementResult place_vehicles(VoxelWorld& world, GarageLists& lists, RandomState& random,
+                               const std::vector<VehicleModel>& models, const std::vector<int32_t>& rotations,
+                               int32_t vehicle_count, float grouping, int recolor, FILE* out) {
+  std::vector<ParkingSpace>& spaces = lists.parking_spaces;
+  const int32_t space_count = static_cast<int32_t>(std::min<size_t>(spaces.size(), INT32_MAX));
+  const int32_t count = vehicle_count > space_count ? space_count : vehicle_count;
+  std::fprintf(out, "Attempting to occupy %d of %d spaces\n", count, space_count);
+
+  PlacementResult result;
+  const int32_t model_count = static_cast<int32_t>(std::min<size_t>(models.size(), INT32_MAX));
+  bool new_group = true;
+  int32_t anchor_x = 0, anchor_y = 0, anchor_z = 0;
+  for (int32_t attempt = 0; attempt < count && model_count > 0; ++attempt) {
+    const int32_t remaining = static_cast<int32_t>(spaces.size());
+    // The shuffle runs on the LCG with a seed from the main stream, so it costs the
+    // stream one draw however many spaces remain.
+    const uint32_t shuffle_seed = random_u32(random);
+    shuffle_array(random, spaces.data(), remaining, sizeof(ParkingSpace), shuffle_seed);
+
+    int32_t chosen = 0;
+    if (new_group) {
+      anchor_x = spaces[0].x;
+      anchor_y = spaces[0].y;
+      anchor_z = spaces[0].z;
+    } else {
+      const int32_t candidates = std::min(remaining, kCandidateLimit);
+      int64_t best = anchor_distance(anchor_x, anchor_y, anchor_z, spaces[0]);
+      for (int32_t n = 1; n < candidates; ++n) {
+        const int64_t d = anchor_distance(anchor_x, anchor_y, anchor_z, spaces[n]);
+        if (d < best) {
+          best = d;
+          chosen = n;
+        }
+      }
+    }
+    const ParkingSpace space = spaces[chosen];
+
+    int32_t m = random_range(random, 0, model_count - 1);
+    for (int redraw = 0; redraw < kModelRedraws && is_too_tall(models[m], space.z); ++redraw) {
+      m = random_range(random, 0, model_count - 1);
+    }
+    const int32_t flip = (random_u32(random) & 127u) < kFlipCases ? 2 : 0;
+    RecolorFactors factors = {256, 256, 256};
+    if (recolor) {
+      factors.red = random_range(random, 170, 256);
+      factors.green = random_range(random, 170, 256);
+      factors.blue = random_range(random, 170, 256);
+    }
+    const int32_t rotation = static_cast<size_t>(m) < rotations.size() ? rotations[m] : 0;
+    const int32_t facing =
+        static_cast<int32_t>((static_cast<uint32_t>(space.facing) + flip + static_cast<uint32_t>(rotation)) & 3u);
+
+    const VehicleModel& model = models[m];
+    const int32_t base_z = clamp_to_int32(int64_t{space.z} + 1);
+    const FootprintBox box = vehicle_footprint(model, space.x, space.y, base_z, facing);
+    const int32_t blocked_by = find_blocking_box(lists.blocked_boxes, box);
+    if (blocked_by < 0) {
+      stamp_vehicle(world, model, space.x, space.y, base_z, facing, space.z, recolor ? &factors : nullptr);
+      ++result.placed;
+    }
+    result.records.push_back({space, m, facing, box, blocked_by});
+    ++result.attempts;
+
+    swap_elements(&spaces[chosen], &spaces[remaining - 1], sizeof(ParkingSpace));
+    spaces.pop_back();
+
+    // The float grouping is widened, not the draw narrowed: a draw just above grouping
+    // must start a new group, which a float comparison would round away.
+    const double u = random_unit(random);
+    new_group = static_cast<double>(grouping) < u;
+  }
+  std::fprintf(out, "Placed %d cars\n", result.placed);
+  return result;
+}
+
+}  // namespace garagegen
