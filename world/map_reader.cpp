@@ -1,0 +1,134 @@
+#include "world/map_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace garagegen {
+
+namespace {
+
+uint32_t get_u32_le(const uint8_t* in) {
+  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
+}
+
+std::string format(const char* pattern, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0) {
+  char text[200];
+  std::snprintf(text, sizeof text, pattern, a, b, c, d, e);
+  return text;
+}
+
+// Prefixes a rule's text with the column and span it was found in.
+bool refuse(std::string* reason, int x, int y, int span, const std::string& rule) {
+  if (reason) *reason = format("column (%d, %d), span %d: ", x, y, span) + rule;
+  return false;
+}
+
+// Decodes the spans of column (x, y) starting at bytes[*pos] into its 64 voxels (file
+// order: z = 0 at the top) and advances *pos past the column.
+bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint8_t* solid, VoxelColor* color,
+                 std::string* reason) {
+  // What the previous span leaves for this one: its S, its E and its bottom colours.
+  int previous_s = 0, previous_e = 0, bottom_count = 0;
+  const uint8_t* bottom_colours = nullptr;
+  for (int span = 0;; ++span) {
+    if (bytes.size() - *pos < 4) return refuse(reason, x, y, span, "the file ends inside the span header");
+    const uint8_t* header = bytes.data() + *pos;
+    int n = header[0], s = header[1], e = header[2], a = header[3];
+    if (span == 0 && a != 0) return refuse(reason, x, y, span, format("the first span has A = %d, not 0", a));
+    if (span > 0) {
+      if (a - bottom_count < previous_e + 1)
+        return refuse(reason, x, y, span,
+                      format("A = %d leaves no room for the %d bottom colours below the previous E = %d", a,
+                             bottom_count, previous_e));
+      if (a <= previous_s)
+        return refuse(reason, x, y, span, format("A = %d is not below the previous S = %d", a, previous_s));
+    }
+    if (s > 64) return refuse(reason, x, y, span, format("S = %d is above 64", s));
+    if (e > 63) return refuse(reason, x, y, span, format("E = %d is above 63", e));
+    if (e < s - 1) return refuse(reason, x, y, span, format("E = %d is below S - 1 = %d", e, s - 1));
+    if (s < a) return refuse(reason, x, y, span, format("S = %d is above A = %d", s, a));
+    if (s == 64 && (e != 63 || n != 0))
+      return refuse(reason, x, y, span, format("S = 64 needs E = 63 and N = 0, not E = %d and N = %d", e, n));
+    if (span > 0) {
+      // Everything from the previous S down to just above A is solid; the bottom colours
+      // end just above A.
+      for (int z = previous_s; z < a; ++z) solid[z] = 1;
+      for (int i = 0; i < bottom_count; ++i) color[a - bottom_count + i] = get_u32_le(bottom_colours + 4 * i);
+    }
+    int top_count = e - s + 1;
+    if (n != 0 && n - 1 < top_count)
+      return refuse(reason, x, y, span, format("N = %d is too small for %d top colours", n, top_count));
+    size_t length = n != 0 ? size_t{4} * static_cast<size_t>(n) : size_t{4} * static_cast<size_t>(top_count + 1);
+    if (bytes.size() - *pos < length) return refuse(reason, x, y, span, "the file ends inside the span's colours");
+    for (int i = 0; i < top_count; ++i) color[s + i] = get_u32_le(header + 4 + 4 * i);
+    *pos += length;
+    if (n == 0) {
+      for (int z = s; z < 64; ++z) solid[z] = 1;
+      return true;
+    }
+    previous_s = s;
+    previous_e = e;
+    bottom_count = n - 1 - top_count;
+    bottom_colours = header + 4 + 4 * top_count;
+  }
+}
+
+}  // namespace
+
+bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* reason) {
+  size_t pos = 0;
+  uint8_t solid[kWorldZ];
+  VoxelColor color[kWorldZ];
+  for (int y = 0; y < kWorldY; ++y) {
+    for (int x = 0; x < kWorldX; ++x) {
+      std::memset(solid, 0, sizeof solid);
+      std::memset(color, 0, sizeof color);
+      if (!read_column(bytes, &pos, x, y, solid, color, reason)) return false;
+      // The file counts z from the top; the world is kept the way it is drawn.
+      int base = voxel_index(x, y, 0);
+      for (int z = 0; z < kWorldZ; ++z) {
+        world.solid[base + 63 - z] = solid[z];
+        world.color[base + 63 - z] = color[z];
+      }
+    }
+  }
+  if (pos != bytes.size()) {
+    size_t extra = std::min<size_t>(bytes.size() - pos, 0x7fffffff);
+    if (reason) *reason = format("%d bytes after the last column", static_cast<int>(extra));
+    return false;
+  }
+  return true;
+}
+
+bool read_map_file(const std::string& path, VoxelWorld& world, std::string* reason) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (reason) *reason = std::strerror(errno);
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t block[1 << 16];
+  for (;;) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int error = errno;
+      close(fd);
+      if (reason) *reason = std::strerror(error);
+      return false;
+    }
+    if (n == 0) break;
+    bytes.insert(bytes.end(), block, block + n);
+  }
+  close(fd);
+  return read_map(bytes, world, reason);
+}
+
+}  // namespace garagegen
