@@ -1,0 +1,352 @@
+#include "support/file_access.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <dirent.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace garagegen {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+// Removes the entry name under at_fd and everything below it, through descriptors so
+// that trees deeper than PATH_MAX go too. Links are removed, never followed.
+void remove_tree(int at_fd, const char* name) {
+  struct stat info;
+  if (fstatat(at_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (S_ISDIR(info.st_mode)) {
+    const int fd = openat(at_fd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      if (DIR* dir = fdopendir(fd)) {
+        std::vector<std::string> names;
+        while (const dirent* entry = readdir(dir)) {
+          if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+            names.push_back(entry->d_name);
+          }
+        }
+        for (const std::string& child : names) remove_tree(dirfd(dir), child.c_str());
+        closedir(dir);
+      } else {
+        close(fd);
+      }
+    }
+    unlinkat(at_fd, name, AT_REMOVEDIR);
+  } else {
+    unlinkat(at_fd, name, 0);
+  }
+}
+
+// A temporary directory for one test, removed with everything in it at the end.
+struct ScopedTempDir {
+  std::string path;
+  ScopedTempDir() {
+    char pattern[] = "/tmp/file_access_test.XXXXXX";
+    if (mkdtemp(pattern) != nullptr) path = pattern;
+  }
+  ~ScopedTempDir() {
+    if (!path.empty()) remove_tree(AT_FDCWD, path.c_str());
+  }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// Runs the test's body in a directory and returns to the old one at the end.
+struct ScopedWorkingDir {
+  int old_fd;
+  explicit ScopedWorkingDir(const std::string& path) : old_fd(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    EXPECT_EQ(chdir(path.c_str()), 0);
+  }
+  ~ScopedWorkingDir() {
+    EXPECT_EQ(fchdir(old_fd), 0);
+    close(old_fd);
+  }
+};
+
+void write_file(const std::string& path, const std::string& contents) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
+  close(fd);
+}
+
+void make_dir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+
+void make_link(const std::string& target, const std::string& path) {
+  ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+TEST(WildcardMatch, Table) {
+  struct Case {
+    const char* masks;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.kv6", "car.kv6", true},       // the vehicle mask
+      {"*.kv6", "CAR.KV6", true},       // ASCII letters compare without case
+      {"*.kv6", ".kv6", true},          // '*' covers the empty run
+      {"*.kv6", "car.kv6.bak", false},  // the last segment must end the name
+      {"*.kv6", "kv6", false},          // the name is shorter than the last segment
+      {"*.txt;*.kv6", "a.kv6", true},   // the second mask decides
+      {"*.txt;*.kv6", "a.doc", false},  // no mask matches
+      {"a?c", "abc", true},             // '?' is one character
+      {"a?c", "ac", false},             // '?' needs a character
+      {"*?*", "", false},               // even between stars
+      {"*", "", true},                  // a lone star covers the empty name
+      {"**", "x", true},                // a run of stars is one star
+      {"ab", "abc", false},             // no star: the mask covers the name exactly
+      {"ab", "AB", true},               // exact, without case
+      {"", "", true},                   // an empty mask matches the empty name
+      {"", "a", false},                 // and nothing else
+      {"x;", "", true},                 // the empty mask after ';'
+      {";x", "x", true},                // an empty first mask does not end the list
+      {"a*", "abc", true},              // a trailing star takes the rest
+      {"a*", "ba", false},              // the head must start the name
+      {"a*b*c", "aXbYc", true},         // segments sought left to right
+      {"a*b*c", "aXcYb", false},        // the last segment must end the name
+      {"*ab*ab", "ab", false},          // the middle segment used the only "ab"
+      {"*ab*ab", "abab", true},         // leftmost middle, then the end
+      {"*a*", "bbb", false},            // a middle segment not found
+      {"\xC3\x89*", "\xC3\x89t\xC3\xA9", true},   // bytes past ASCII compare exactly
+      {"\xC3\xA9*", "\xC3\x89t\xC3\xA9", false},  // no case folding for them
+      {"[a]", "a", false},              // brackets are plain characters
+      {"a\\b", "a\\b", true},           // so is the backslash
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(wildcard_match(c.masks, c.name), c.matches) << "mask '" << c.masks << "' name '" << c.name << "'";
+  }
+}
+
+TEST(ToForwardSlashes, TurnsEveryBackslash) {
+  std::string text = "a\\b\\\\c/d\\";
+  to_forward_slashes(text);
+  EXPECT_EQ(text, "a/b//c/d/");
+}
+
+TEST(ReadWholeFile, ReadsBytesOfAnyValue) {
+  ScopedTempDir dir;
+  std::string contents("K\0v\xffl", 5);
+  write_file(dir / "a.bin", contents);
+  const auto bytes = read_whole_file(dir / "a.bin");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), contents);
+}
+
+TEST(ReadWholeFile, EmptyFileGivesNoBytes) {
+  ScopedTempDir dir;
+  write_file(dir / "empty", "");
+  const auto bytes = read_whole_file(dir / "empty");
+  ASSERT_TRUE(bytes);
+  EXPECT_TRUE(bytes->empty());
+}
+
+TEST(ReadWholeFile, ReadsThroughLinkToFile) {
+  ScopedTempDir dir;
+  write_file(dir / "real", "abc");
+  make_link("real", dir / "link");
+  const auto bytes = read_whole_file(dir / "link");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), 3u);
+}
+
+TEST(ReadWholeFile, GivesNothingForAnythingButARegularFile) {
+  ScopedTempDir dir;
+  make_dir(dir / "sub");
+  ASSERT_EQ(mkfifo((dir / "pipe.kv6").c_str(), 0644), 0);
+  make_link("pipe.kv6", dir / "link_to_pipe.kv6");
+  make_link("missing", dir / "dangling.kv6");
+  // No one writes to the pipe: opening or reading it would hang the test.
+  EXPECT_FALSE(read_whole_file(dir / "missing"));
+  EXPECT_FALSE(read_whole_file(dir / "sub"));
+  EXPECT_FALSE(read_whole_file(dir / "pipe.kv6"));
+  EXPECT_FALSE(read_whole_file(dir / "link_to_pipe.kv6"));
+  EXPECT_FALSE(read_whole_file(dir / "dangling.kv6"));
+  EXPECT_FALSE(read_whole_file("/dev/null"));  // a character device
+  EXPECT_FALSE(read_whole_file(""));
+}
+
+TEST(ReadWholeFile, RefusesFileOverOneGibibyteUnread) {
+  ScopedTempDir dir;
+  // A sparse file: no disk space, and refused on its length alone.
+  const int fd = open((dir / "huge").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, kMaxReadableFile + 1), 0);
+  close(fd);
+  EXPECT_FALSE(read_whole_file(dir / "huge"));
+}
+
+TEST(ReadFileContents, RefusesFileThatShrankOrGrew) {
+  ScopedTempDir dir;
+  write_file(dir / "f", "0123456789");
+  struct Case {
+    int64_t length;  // the length taken before the read
+    bool readable;
+  };
+  const Case cases[] = {
+      {10, true},   // unchanged
+      {11, false},  // the file shrank after its length was taken
+      {9, false},   // the file grew
+      {0, false},   // grew from nothing
+  };
+  for (const Case& c : cases) {
+    const int fd = open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto bytes = read_file_contents(fd, c.length);
+    close(fd);
+    EXPECT_EQ(bytes.has_value(), c.readable) << "length " << c.length;
+    if (bytes) {
+      EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "0123456789");
+    }
+  }
+}
+
+TEST(FileLength, LeavesPositionWhereItWas) {
+  ScopedTempDir dir;
+  write_file(dir / "f", "0123456789");
+  const int fd = open((dir / "f").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(lseek(fd, 3, SEEK_SET), 3);
+  EXPECT_EQ(file_length(fd), 10);
+  EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 3);
+  close(fd);
+  EXPECT_EQ(file_length(-1), -1);
+}
+
+TEST(ListDirectory, SortsNamesBytewise) {
+  ScopedTempDir dir;
+  for (const char* name : {"b.kv6", "B.kv6", "a.kv6", "A.kv6", "_x.kv6", "\xC3\xA9.kv6", "a.KV6"}) {
+    write_file(dir / name, "");
+  }
+  // Upper case before '_' before lower case before bytes past ASCII, as memcmp orders them.
+  EXPECT_EQ(list_directory(dir.path, false, "*.kv6"),
+            (Paths{dir / "A.kv6", dir / "B.kv6", dir / "_x.kv6", dir / "a.KV6", dir / "a.kv6", dir / "b.kv6",
+                   dir / "\xC3\xA9.kv6"}));
+}
+
+TEST(ListDirectory, SeparatesFilesFromDirectories) {
+  ScopedTempDir dir;
+  write_file(dir / "car.kv6", "");
+  write_file(dir / "notes.txt", "");
+  write_file(dir / ".x.kv6", "");
+  make_dir(dir / "sub");
+  make_dir(dir / ".hidden");
+  make_link("sub", dir / "link_to_sub");
+  make_link("sub", dir / ".link_to_sub");
+  make_link("missing", dir / "dangling.kv6");
+  make_link("car.kv6", dir / "link_to_car.kv6");
+  ASSERT_EQ(mkfifo((dir / "x.kv6").c_str(), 0644), 0);
+  // Files whose names begin with '.' are kept; a dangling link and a pipe count as files.
+  EXPECT_EQ(list_directory(dir.path, false, "*.kv6"),
+            (Paths{dir / ".x.kv6", dir / "car.kv6", dir / "dangling.kv6", dir / "link_to_car.kv6", dir / "x.kv6"}));
+  EXPECT_EQ(list_directory(dir.path, false, std::nullopt),
+            (Paths{dir / ".x.kv6", dir / "car.kv6", dir / "dangling.kv6", dir / "link_to_car.kv6",
+                   dir / "notes.txt", dir / "x.kv6"}));
+  // Directories whose names begin with '.' are skipped (".", ".." and ".hidden" too); a
+  // link to a directory is one.
+  EXPECT_EQ(list_directory(dir.path, true, std::nullopt), (Paths{dir / "link_to_sub", dir / "sub"}));
+}
+
+TEST(ListDirectory, ComposesPathsFromTheCallersPrefix) {
+  ScopedTempDir dir;
+  make_dir(dir / "dir");
+  make_dir(dir / "dir/sub");
+  write_file(dir / "dir/sub/a.kv6", "");
+  write_file(dir / "top.kv6", "");
+  ScopedWorkingDir here(dir.path);
+  struct Case {
+    const char* path;
+    Paths expected;
+  };
+  const Case cases[] = {
+      {"dir\\sub", {"dir/sub/a.kv6"}},      // '\' becomes '/', then '/' is appended
+      {"dir/sub/", {"dir/sub/a.kv6"}},      // no second '/'
+      {"./dir/sub", {"dir/sub/a.kv6"}},     // the leading "./" is dropped
+      {"././dir/sub", {"./dir/sub/a.kv6"}}, // once only
+      {".", {"top.kv6"}},                   // bare names
+      {"", {"top.kv6"}},                    // the current directory, bare names
+      {"missing", {}},                      // cannot be opened: empty
+      {"top.kv6", {}},                      // not a directory: empty
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(list_directory(c.path, false, "*.kv6"), c.expected) << "path '" << c.path << "'";
+  }
+}
+
+TEST(ListFilesRecursive, FilesFirstThenSubtreesInOrder) {
+  ScopedTempDir dir;
+  make_dir(dir / "cars");
+  write_file(dir / "cars/z.kv6", "");
+  write_file(dir / "cars/a.kv6", "");
+  write_file(dir / "cars/readme.txt", "");
+  make_dir(dir / "cars/big");
+  write_file(dir / "cars/big/van.kv6", "");
+  make_dir(dir / "cars/big/deeper");
+  write_file(dir / "cars/big/deeper/bus.kv6", "");
+  make_dir(dir / "cars/Small");
+  write_file(dir / "cars/Small/mini.kv6", "");
+  make_dir(dir / "cars/.hidden");
+  write_file(dir / "cars/.hidden/secret.kv6", "");
+  make_dir(dir / "cars/x.kv6");  // a directory matching the mask is entered, not listed
+  write_file(dir / "cars/x.kv6/in.kv6", "");
+  ScopedWorkingDir here(dir.path);
+  const Paths expected = {"cars/a.kv6",          "cars/z.kv6",        "cars/Small/mini.kv6",
+                          "cars/big/van.kv6",    "cars/big/deeper/bus.kv6", "cars/x.kv6/in.kv6"};
+  EXPECT_EQ(list_files_recursive("cars", "*.kv6"), expected);
+  EXPECT_EQ(list_files_recursive("./cars/", "*.kv6"), expected);
+  EXPECT_EQ(list_files_recursive("cars\\big", "*.kv6"), (Paths{"cars/big/van.kv6", "cars/big/deeper/bus.kv6"}));
+  EXPECT_EQ(list_files_recursive(".", "bus.kv6"), (Paths{"cars/big/deeper/bus.kv6"}));
+  EXPECT_EQ(list_files_recursive("", "mini.*"), (Paths{"cars/Small/mini.kv6"}));
+  EXPECT_EQ(list_files_recursive("missing", "*.kv6"), Paths{});
+}
+
+TEST(ListFilesRecursive, EntersEachDirectoryOnceThroughLinks) {
+  ScopedTempDir dir;
+  make_dir(dir / "a");
+  write_file(dir / "a/car.kv6", "");
+  make_link("..", dir / "a/loop");        // a link loop back to the top
+  make_link(".", dir / "a/self");         // and to itself
+  make_dir(dir / "b");
+  write_file(dir / "b/bus.kv6", "");
+  make_link("../b", dir / "a/also_b");    // a second way into b, met first
+  make_link("missing", dir / "a/gone.kv6");
+  ASSERT_EQ(mkfifo((dir / "a/x.kv6").c_str(), 0644), 0);
+  const Paths found = list_files_recursive(dir.path, "*.kv6");
+  EXPECT_EQ(found, (Paths{dir / "a/car.kv6", dir / "a/gone.kv6", dir / "a/x.kv6", dir / "a/also_b/bus.kv6"}));
+  // The pipe and the dangling link are listed, and reading them gives nothing at once.
+  EXPECT_FALSE(read_whole_file(dir / "a/x.kv6"));
+  EXPECT_FALSE(read_whole_file(dir / "a/gone.kv6"));
+}
+
+TEST(ListFilesRecursive, FollowsPathsLongerThanThePlatformLimit) {
+  ScopedTempDir dir;
+  // 24 levels of 200-character names: about 4,800 characters, past PATH_MAX (4096).
+  const std::string level(200, 'd');
+  int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string expected = dir.path;
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
+    const int next = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+    expected += "/" + level;
+  }
+  const int file = openat(fd, "deep.kv6", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  close(file);
+  close(fd);
+  expected += "/deep.kv6";
+  ASSERT_GT(expected.size(), 4096u);
+  EXPECT_EQ(list_files_recursive(dir.path, "*.kv6"), Paths{expected});
+}
+
+}  // namespace
+}  // namespace garagegen
