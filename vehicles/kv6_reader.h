@@ -1,4 +1,21 @@
 // The KV6 model reader. Trusts nothing in the file.
+//
+// KV6 file layout (all numbers little-endian; N is the voxel count):
+//   0   4          magic "Kvxl"
+//   4   4 x 3      x, y, z size, signed 32-bit
+//   16  4 x 3      x, y, z pivot, 32-bit float
+//   28  4          voxel count N, signed 32-bit
+//   32  8 x N      voxel records, grouped by column (x outer, y inner), each column from
+//                  the top of the model down: blue, green, red, a fourth colour byte,
+//                  16-bit z counted from the top, visible-face bits (1 = -x, 2 = +x,
+//                  4 = -y, 8 = +y, 16 = air above, 32 = air below), normal index
+//   then 4 x xsize          records per x slice, 32-bit (not needed to read the model)
+//   then 2 x xsize x ysize  records per column, unsigned 16-bit, column (x, y) at x * ysize + y
+//   then anything (an optional palette block "SPal" + 768 bytes, say): ignored.
+// The reader takes the low byte of z as a voxel's top; a column's last voxel also covers
+// as many cells below it as the high byte of its z gives (0 in every file whose z stays
+// below 256). Each voxel fills its column from its own cell down to the cell above the
+// next voxel, so a file listing only a surface gives a solid body.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +26,18 @@
 #include "vehicles/vehicle_model.h"
 
 namespace garagegen {
+
+// The largest grid the reader builds: no side longer than kMaxModelSide cells, and no more
+// than kMaxModelCells cells in all (256 MiB of colours). A file asking for more gives no
+// model; scale_model gives none when its result would pass these limits.
+inline constexpr int32_t kMaxModelSide = 1024;
+inline constexpr int64_t kMaxModelCells = int64_t{1} << 26;
+
+// The cells that the vehicle library may keep in all its models, after scaling (2^28
+// cells, 1 GiB). Memory is granted first and fails later on Linux, so the caller checks a
+// file's scaled header sizes (read_kv6_sizes, scaled_size) against what is left of this
+// budget before parsing it, and treats a file that would pass it as unreadable.
+inline constexpr uint64_t kLibraryCellBudget = uint64_t{1} << 28;
 
 struct Kv6Sizes {
   int32_t xsize, ysize, zsize;

@@ -10,6 +10,7 @@
 namespace garagegen {
 
 // The bytes of a valid KV6 file of the model's surface cells (see kv6_writer.cpp).
+// REQUIRES: the model's sizes are positive and within kMaxModelSide and kMaxModelCells.
 std::vector<uint8_t> encode_kv6_model(const VehicleModel& model);
 
 // encode_kv6_model, then write_file_atomically. On failure returns false with the
