@@ -45,15 +45,15 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     if (span > 0) {
       if (a - bottom_count < previous_e + 1)
         return refuse(reason, x, y, span,
-                      format("A = %d leaves no room for the %d bottom colours below the previous E = %d", a,
-                             bottom_count, previous_e));
+                      format("A = %d with %d bottom colours overlaps the previous top run (A - %d must be at least E + 1 = %d)",
+                             a, bottom_count, bottom_count, previous_e + 1));
       if (a <= previous_s)
-        return refuse(reason, x, y, span, format("A = %d is not below the previous S = %d", a, previous_s));
+        return refuse(reason, x, y, span, format("A = %d is not more than the previous S = %d", a, previous_s));
     }
-    if (s > 64) return refuse(reason, x, y, span, format("S = %d is above 64", s));
-    if (e > 63) return refuse(reason, x, y, span, format("E = %d is above 63", e));
-    if (e < s - 1) return refuse(reason, x, y, span, format("E = %d is below S - 1 = %d", e, s - 1));
-    if (s < a) return refuse(reason, x, y, span, format("S = %d is above A = %d", s, a));
+    if (s > 64) return refuse(reason, x, y, span, format("S = %d is more than 64", s));
+    if (e > 63) return refuse(reason, x, y, span, format("E = %d is more than 63", e));
+    if (e < s - 1) return refuse(reason, x, y, span, format("E = %d is less than S - 1 = %d", e, s - 1));
+    if (s < a) return refuse(reason, x, y, span, format("S = %d is less than A = %d", s, a));
     if (s == 64 && (e != 63 || n != 0))
       return refuse(reason, x, y, span, format("S = 64 needs E = 63 and N = 0, not E = %d and N = %d", e, n));
     if (span > 0) {

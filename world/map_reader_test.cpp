@@ -1,0 +1,165 @@
+#include "world/map_reader.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "world/map_writer.h"
+
+namespace garagegen {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kBareColumn = {0x00, 0x40, 0x3F, 0x00};  // an empty column
+
+// A map whose every column is empty except column (x, y), which holds column.
+Bytes map_with_column(int x, int y, const Bytes& column) {
+  Bytes map;
+  map.reserve(4 * kColumnCount + column.size());
+  for (int c = 0; c < kColumnCount; ++c) {
+    const Bytes& bytes = c == y * kWorldX + x ? column : kBareColumn;
+    map.insert(map.end(), bytes.begin(), bytes.end());
+  }
+  return map;
+}
+
+// The four bytes of colour c, least significant first.
+Bytes colour_bytes(VoxelColor c) {
+  return {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c >> 16),
+          static_cast<uint8_t>(c >> 24)};
+}
+
+Bytes join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+class MapReaderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { world_ = new VoxelWorld(make_voxel_world()); }
+  static void TearDownTestSuite() { delete world_; }
+  void SetUp() override { ASSERT_TRUE(world_->solid); }
+  static VoxelWorld* world_;
+};
+VoxelWorld* MapReaderTest::world_ = nullptr;
+
+TEST_F(MapReaderTest, DecodesSpansIntoDrawingOrder) {
+  const VoxelColor c10 = 0x80010203, c14 = 0x80040506, c61 = 0x80070809;
+  // Solid at file z 10..14 (11..13 hidden) and 61..63, at column (3, 2).
+  Bytes column = join({{0x03, 0x0A, 0x0A, 0x00}, colour_bytes(c10), colour_bytes(c14), {0x00, 0x3D, 0x3D, 0x0F},
+                       colour_bytes(c61)});
+  std::string reason;
+  ASSERT_TRUE(read_map(map_with_column(3, 2, column), *world_, &reason)) << reason;
+  for (int file_z = 0; file_z < 64; ++file_z) {
+    int i = voxel_index(3, 2, 63 - file_z);
+    bool solid = (file_z >= 10 && file_z <= 14) || file_z >= 61;
+    EXPECT_EQ(world_->solid[i], solid ? 1 : 0) << file_z;
+    VoxelColor colour = file_z == 10 ? c10 : file_z == 14 ? c14 : file_z == 61 ? c61 : 0;
+    EXPECT_EQ(world_->color[i], colour) << file_z;
+  }
+  EXPECT_EQ(world_->solid[voxel_index(2, 3, 0)], 0);  // x and y not exchanged
+}
+
+TEST_F(MapReaderTest, AcceptsSpansWithEmptyRuns) {
+  // A span with an empty top run that still moves down the column (A > S), a span whose
+  // top run reaches the bottom, and a bare last span after a bottom run.
+  Bytes column = join({{0x01, 0x0A, 0x09, 0x00},           // air 0..9, no colours, solid 10..11
+                       {0x02, 0x14, 0x14, 0x0C}, colour_bytes(0x80000014),  // air 12..19, 20 shown
+                       {0x00, 0x40, 0x3F, 0x15}});        // air 21..63
+  std::string reason;
+  ASSERT_TRUE(read_map(map_with_column(0, 0, column), *world_, &reason)) << reason;
+  for (int file_z = 0; file_z < 64; ++file_z) {
+    bool solid = file_z == 10 || file_z == 11 || file_z == 20;
+    EXPECT_EQ(world_->solid[voxel_index(0, 0, 63 - file_z)], solid ? 1 : 0) << file_z;
+  }
+}
+
+// One malformed map per rule; each names the column, the span and the rule.
+TEST_F(MapReaderTest, RefusesMalformedMaps) {
+  const Bytes c = colour_bytes(0x80112233);
+  Bytes bare = map_with_column(0, 0, kBareColumn);
+  const size_t at_3_2 = 4 * (2 * kWorldX + 3);  // byte offset of column (3, 2) in a bare map
+  auto truncated = [&](const Bytes& column, size_t keep) {
+    Bytes map = map_with_column(3, 2, column);
+    map.resize(at_3_2 + keep);
+    return map;
+  };
+  struct Case {
+    const char* rule;
+    Bytes map;
+    std::string reason;
+  } cases[] = {
+      {"the first span has A = 0", map_with_column(3, 2, {0x00, 0x40, 0x3F, 0x05}),
+       "column (3, 2), span 0: the first span has A = 5, not 0"},
+      {"S <= 64", map_with_column(3, 2, {0x00, 0x41, 0x3F, 0x00}), "column (3, 2), span 0: S = 65 is more than 64"},
+      {"E <= 63 (E = 255 too)", map_with_column(3, 2, {0x00, 0x0A, 0xFF, 0x00}),
+       "column (3, 2), span 0: E = 255 is more than 63"},
+      {"E >= S - 1", map_with_column(3, 2, {0x00, 0x0A, 0x05, 0x00}),
+       "column (3, 2), span 0: E = 5 is less than S - 1 = 9"},
+      {"S >= A", map_with_column(3, 2, join({{0x02, 0x0A, 0x0A, 0x00}, c, {0x00, 0x0C, 0x0B, 0x0D}})),
+       "column (3, 2), span 1: S = 12 is less than A = 13"},
+      {"S = 64 only with N = 0", map_with_column(3, 2, join({{0x01, 0x40, 0x3F, 0x00}, kBareColumn})),
+       "column (3, 2), span 0: S = 64 needs E = 63 and N = 0, not E = 63 and N = 1"},
+      {"N - 1 >= E - S + 1", map_with_column(3, 2, join({{0x02, 0x0A, 0x0B, 0x00}, c, c, kBareColumn})),
+       "column (3, 2), span 0: N = 2 is too small for 2 top colours"},
+      {"next A - k >= E + 1",
+       map_with_column(3, 2, join({{0x04, 0x0A, 0x0B, 0x00}, c, c, c, {0x00, 0x40, 0x3F, 0x0C}})),
+       "column (3, 2), span 1: A = 12 with 1 bottom colours overlaps the previous top run (A - 1 must be at least "
+       "E + 1 = 12)"},
+      {"next A > S", map_with_column(3, 2, join({{0x01, 0x0A, 0x09, 0x00}, {0x00, 0x40, 0x3F, 0x0A}})),
+       "column (3, 2), span 1: A = 10 is not more than the previous S = 10"},
+      {"the file ends inside a header", truncated(kBareColumn, 2),
+       "column (3, 2), span 0: the file ends inside the span header"},
+      {"the file ends inside the colours", truncated(join({{0x00, 0x0A, 0x0B, 0x00}, c, c}), 10),
+       "column (3, 2), span 0: the file ends inside the span's colours"},
+      {"the file ends before a non-last span's successor", truncated(join({{0x02, 0x0A, 0x0A, 0x00}, c}), 8),
+       "column (3, 2), span 1: the file ends inside the span header"},
+      {"an empty file", {}, "column (0, 0), span 0: the file ends inside the span header"},
+      {"bytes after the last column", join({bare, {1, 2, 3}}), "3 bytes after the last column"},
+  };
+  for (const Case& t : cases) {
+    std::string reason;
+    EXPECT_FALSE(read_map(t.map, *world_, &reason)) << t.rule;
+    EXPECT_EQ(reason, t.reason) << t.rule;
+  }
+}
+
+// A column of 65 spans, each one voxel further down, is the longest a column can be.
+TEST_F(MapReaderTest, AcceptsTheLongestColumn) {
+  Bytes column;
+  for (int z = 0; z < 64; ++z) {
+    uint8_t b = static_cast<uint8_t>(z);
+    column.insert(column.end(), {0x02, b, b, b, 0x00, 0x00, 0x00, 0x80});  // voxel z alone, shown
+  }
+  column.insert(column.end(), {0x00, 0x40, 0x3F, 0x40});
+  std::string reason;
+  EXPECT_TRUE(read_map(map_with_column(5, 5, column), *world_, &reason)) << reason;
+}
+
+TEST_F(MapReaderTest, ReadsAFileThatWriteMapWrote) {
+  char pattern[] = "/tmp/map_reader_test.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string dir = pattern;
+  std::string path = dir + "/map.vxl";
+  fill_box(*world_, 0, 511, 0, 511, 0, 63, 0);
+  fill_box(*world_, 10, 20, 30, 40, 0, 5, 0x80ABCDEF);
+  std::string reason;
+  ASSERT_TRUE(write_map(*world_, path, &reason)) << reason;
+  ASSERT_TRUE(read_map_file(path, *world_, &reason)) << reason;
+  EXPECT_EQ(world_->solid[voxel_index(15, 35, 3)], 1);  // hidden inside the box
+  EXPECT_EQ(world_->color[voxel_index(15, 35, 3)], 0u);
+  EXPECT_EQ(world_->color[voxel_index(15, 35, 5)], 0x80ABCDEFu);  // its top
+  EXPECT_EQ(world_->solid[voxel_index(15, 35, 6)], 0);
+  EXPECT_FALSE(read_map_file(dir + "/missing.vxl", *world_, &reason));
+  EXPECT_EQ(reason, "No such file or directory");
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+}  // namespace
+}  // namespace garagegen
