@@ -1,0 +1,80 @@
+#include "tools/check/check_json.h"
+
+namespace garagegen {
+
+namespace {
+
+using nlohmann::json;
+
+json box_json(const VoxelBox& box) {
+  return json{{"min", {box.x0, box.y0, box.z0}}, {"max", {box.x1, box.y1, box.z1}}};
+}
+
+json part_json(const SolidPart& part) {
+  return json{{"voxels", part.voxels}, {"box", box_json(part.box)}, {"reaches_ground", part.reaches_ground}};
+}
+
+json column_set_json(const ColumnSet& set) {
+  json first = json::array();
+  for (const ColumnPlace& place : set.first) first.push_back({place.x, place.y});
+  return json{{"count", set.count}, {"first", first}};
+}
+
+json findings_json(const std::vector<CheckFinding>& list) {
+  json out = json::array();
+  for (const CheckFinding& finding : list) out.push_back({{"kind", finding.kind}, {"message", finding.message}});
+  return out;
+}
+
+json area_json(const AreaPlaces& area) {
+  json groups = json::array();
+  for (const PlaceGroup& group : area.groups) {
+    groups.push_back({{"height", group.other ? json(nullptr) : json(group.height)},
+                      {"places", group.places},
+                      {"box", box_json(group.box)},
+                      {"centre", {group.centre.x, group.centre.y, group.centre.z}},
+                      {"open_to_sky", group.open_to_sky},
+                      {"under_cover", group.under_cover}});
+  }
+  const StartArea& a = area.area;
+  return json{{"name", a.name},
+              {"columns", {{"min", {a.x0, a.y0}}, {"max", {a.x1, a.y1}}}},
+              {"places", area.places},
+              {"groups", groups}};
+}
+
+}  // namespace
+
+json check_report_json(const CheckReport& report, const std::string& map_name) {
+  const SolidParts& parts = report.parts;
+  json floating = json::array();
+  for (const SolidPart& part : parts.floating) floating.push_back(part_json(part));
+  json areas = json::array();
+  for (const AreaPlaces& area : report.start_areas) areas.push_back(area_json(area));
+  return json{
+      {"map", map_name},
+      {"file_size", report.file_size},
+      {"size_limit", kMapSizeLimit},
+      {"voxels", {{"solid", report.solid_voxels}, {"surface", report.surface_voxels}}},
+      {"columns",
+       {{"max_spans", {{"count", report.max_spans}, {"at", {report.max_spans_at.x, report.max_spans_at.y}}}},
+        {"empty", column_set_json(report.empty_columns)},
+        {"without_bottom_voxel", column_set_json(report.bottomless_columns)}}},
+      {"problems", findings_json(report.problems)},
+      {"notes", findings_json(report.notes)},
+      {"parts",
+       {{"count", parts.part_count},
+        {"largest", parts.part_count > 0 ? part_json(parts.largest) : json(nullptr)},
+        {"floating_count", parts.floating_count},
+        {"floating_voxels", parts.floating_voxels},
+        {"floating", floating}}},
+      {"start_areas", areas},
+  };
+}
+
+std::string check_json_text(const nlohmann::json& document) {
+  // The replace handler keeps dump from throwing on a file name that is not UTF-8.
+  return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace garagegen

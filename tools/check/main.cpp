@@ -1,0 +1,3 @@
+#include "tools/check/check_main.h"
+
+int main(int argc, char** argv) { return garagegen::run_check(argc, argv); }

@@ -1,0 +1,124 @@
+#include "tools/check/map_check.h"
+
+#include <bit>
+#include <cstdio>
+
+#include "tools/check/column_masks.h"
+#include "tools/check/number_format.h"
+
+namespace garagegen {
+
+bool count_column_spans(std::span<const uint8_t> bytes, int* max_spans, ColumnPlace* at) {
+  size_t offset = 0;
+  int most = 0;
+  ColumnPlace most_at{0, 0};
+  for (int y = 0; y < kWorldY; ++y) {
+    for (int x = 0; x < kWorldX; ++x) {
+      int spans = 0;
+      for (;;) {
+        if (bytes.size() - offset < 4) return false;
+        int length = bytes[offset], top = bytes[offset + 1], end = bytes[offset + 2];
+        ++spans;
+        if (length == 0) {
+          size_t colours = end >= top ? static_cast<size_t>(end - top + 1) : 0;
+          if ((bytes.size() - offset) / 4 < 1 + colours) return false;
+          offset += 4 * (1 + colours);
+          break;
+        }
+        if ((bytes.size() - offset) / 4 < static_cast<size_t>(length)) return false;
+        offset += 4 * static_cast<size_t>(length);
+      }
+      if (spans > most) {
+        most = spans;
+        most_at = ColumnPlace{x, y};
+      }
+    }
+  }
+  if (offset != bytes.size()) return false;
+  *max_spans = most;
+  *at = most_at;
+  return true;
+}
+
+namespace {
+
+void add_column(ColumnSet& set, int x, int y) {
+  if (set.count++ < kListedColumns) set.first.push_back(ColumnPlace{x, y});
+}
+
+std::string column_list(const ColumnSet& set) {
+  std::string text;
+  for (const ColumnPlace& place : set.first) {
+    text += text.empty() ? "" : " ";
+    char pair[32];
+    std::snprintf(pair, sizeof pair, "(%d, %d)", place.x, place.y);
+    text += pair;
+  }
+  if (set.count > static_cast<int64_t>(set.first.size())) text += " ...";
+  return text;
+}
+
+// "1 empty column", "2 empty columns".
+std::string columns_text(int64_t count, const char* kind) {
+  return grouped_number(count) + " " + kind + (count == 1 ? "column" : "columns");
+}
+
+}  // namespace
+
+void judge_check_report(CheckReport& report) {
+  report.problems.clear();
+  report.notes.clear();
+  if (report.file_size > kMapSizeLimit) {
+    report.problems.push_back(CheckFinding{
+        "file_too_large", "the file is " + grouped_number(report.file_size) + " bytes, over 10 MiB (" +
+                              grouped_number(kMapSizeLimit) +
+                              " bytes): one widely used server's re-save buffer cannot hold it"});
+  }
+  if (report.empty_columns.count > 0) {
+    report.notes.push_back(CheckFinding{"empty_columns", columns_text(report.empty_columns.count, "empty ") +
+                                                             " (nothing solid): " + column_list(report.empty_columns)});
+  }
+  if (report.bottomless_columns.count > 0) {
+    report.notes.push_back(CheckFinding{"columns_without_bottom_voxel",
+                                        columns_text(report.bottomless_columns.count, "") +
+                                            " with air at the bottom (z = 0): " +
+                                            column_list(report.bottomless_columns)});
+  }
+}
+
+std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<const uint8_t> bytes,
+                                             const std::vector<StartArea>& areas, std::string* reason) {
+  CheckReport report;
+  report.file_size = static_cast<int64_t>(bytes.size());
+  if (!count_column_spans(bytes, &report.max_spans, &report.max_spans_at)) {
+    *reason = "the file does not hold 512 x 512 whole columns";
+    return std::nullopt;
+  }
+  ColumnMasks masks = make_column_masks(world);
+  if (!masks.bits) {
+    *reason = "out of memory";
+    return std::nullopt;
+  }
+
+  for (int y = 0; y < kWorldY; ++y) {
+    for (int x = 0; x < kWorldX; ++x) {
+      uint64_t column = masks.bits[column_mask_index(x, y)];
+      report.solid_voxels += std::popcount(column);
+      report.surface_voxels += std::popcount(surface_bits(masks, x, y));
+      if (column == 0) add_column(report.empty_columns, x, y);
+      else if ((column & 1) == 0) add_column(report.bottomless_columns, x, y);
+    }
+  }
+
+  std::optional<SolidParts> parts = find_solid_parts(masks, kListedFloatingParts);
+  if (!parts) {
+    *reason = "out of memory";
+    return std::nullopt;
+  }
+  report.parts = std::move(*parts);
+  for (const StartArea& area : areas) report.start_areas.push_back(find_standing_places(masks, area));
+  judge_check_report(report);
+  return report;
+}
+
+}  // namespace garagegen

@@ -1,0 +1,138 @@
+#include "tools/check/map_check.h"
+
+#include <gtest/gtest.h>
+
+#include "tools/check/check_test_support.h"
+
+namespace garagegen {
+namespace {
+
+constexpr VoxelColor kGrey = 0x80808080;
+
+TEST(CountColumnSpans, FindsTheColumnWithTheMostSpans) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  // Three separate runs in (7, 3) and two in (2, 9): three spans and two (the last one empty).
+  fill_column(world, 7, 3, 0, 1, kGrey);
+  fill_column(world, 7, 3, 10, 11, kGrey);
+  fill_column(world, 7, 3, 20, 21, kGrey);
+  fill_column(world, 2, 9, 10, 11, kGrey);
+  fill_column(world, 2, 9, 20, 21, kGrey);
+  std::vector<uint8_t> bytes = encode_map(world);
+  int spans = 0;
+  ColumnPlace at{-1, -1};
+  ASSERT_TRUE(count_column_spans(bytes, &spans, &at));
+  EXPECT_EQ(spans, 3);
+  EXPECT_EQ(at.x, 7);
+  EXPECT_EQ(at.y, 3);
+
+  // A file cut short inside a column, and one with a byte too many.
+  std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 2);
+  EXPECT_FALSE(count_column_spans(cut, &spans, &at));
+  std::vector<uint8_t> longer = bytes;
+  longer.push_back(0);
+  EXPECT_FALSE(count_column_spans(longer, &spans, &at));
+  EXPECT_FALSE(count_column_spans({}, &spans, &at));
+}
+
+TEST(JudgeCheckReport, FileSizeLimitIsTenMebibytes) {
+  struct Case {
+    int64_t size;
+    bool problem;
+  };
+  const Case cases[] = {
+      {4 * 262144, false},         // the smallest map: every column one empty span
+      {10 * 1024 * 1024, false},   // exactly 10 MiB still fits
+      {10 * 1024 * 1024 + 1, true},  // one byte over
+  };
+  for (const Case& c : cases) {
+    CheckReport report;
+    report.file_size = c.size;
+    judge_check_report(report);
+    EXPECT_EQ(report.problems.size(), c.problem ? 1u : 0u) << c.size;
+    EXPECT_TRUE(report.notes.empty());
+  }
+  CheckReport report;
+  report.file_size = 12345678;
+  judge_check_report(report);
+  ASSERT_EQ(report.problems.size(), 1u);
+  EXPECT_EQ(report.problems[0].kind, "file_too_large");
+  EXPECT_EQ(report.problems[0].message,
+            "the file is 12,345,678 bytes, over 10 MiB (10,485,760 bytes): one widely used server's re-save "
+            "buffer cannot hold it");
+}
+
+TEST(JudgeCheckReport, NotesEmptyAndBottomlessColumns) {
+  CheckReport report;
+  report.empty_columns.count = 7;
+  report.empty_columns.first = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+  report.bottomless_columns.count = 2;
+  report.bottomless_columns.first = {{5, 1}, {6, 1}};
+  judge_check_report(report);
+  EXPECT_TRUE(report.problems.empty());
+  ASSERT_EQ(report.notes.size(), 2u);
+  EXPECT_EQ(report.notes[0].kind, "empty_columns");
+  EXPECT_EQ(report.notes[0].message, "7 empty columns (nothing solid): (0, 0) (1, 0) (2, 0) (3, 0) (4, 0) ...");
+  EXPECT_EQ(report.notes[1].kind, "columns_without_bottom_voxel");
+  EXPECT_EQ(report.notes[1].message, "2 columns with air at the bottom (z = 0): (5, 1) (6, 1)");
+}
+
+TEST(MakeCheckReport, CountsVoxelsAndNotesColumnsWithoutABottomVoxel) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  // The whole ground solid except a hole at (3, 5) and a rail over it, and a 2 x 2 post.
+  fill_box(world, 0, 511, 0, 511, 0, 0, kGrey);
+  fill_column(world, 3, 5, 0, 0, 0);
+  fill_column(world, 3, 5, 4, 6, kGrey);
+  fill_column(world, 9, 2, 0, 0, 0);
+  fill_box(world, 20, 21, 20, 21, 1, 10, kGrey);
+  std::vector<uint8_t> bytes = encode_and_reload(world);
+  std::string reason;
+  std::optional<CheckReport> report = make_check_report(world, bytes, default_start_areas(), &reason);
+  ASSERT_TRUE(report.has_value()) << reason;
+  EXPECT_EQ(report->file_size, static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(report->solid_voxels, 262144 - 2 + 3 + 40);
+  // Every ground voxel is surface (air above or a world edge never counts), save the four
+  // under the post, which have air nowhere; the rail's 3 and the post's 40 are all surface.
+  EXPECT_EQ(report->surface_voxels, 262144 - 2 - 4 + 3 + 40);
+  EXPECT_EQ(report->empty_columns.count, 1);
+  ASSERT_EQ(report->empty_columns.first.size(), 1u);
+  EXPECT_EQ(report->empty_columns.first[0].x, 9);
+  EXPECT_EQ(report->empty_columns.first[0].y, 2);
+  EXPECT_EQ(report->bottomless_columns.count, 1);
+  ASSERT_EQ(report->bottomless_columns.first.size(), 1u);
+  EXPECT_EQ(report->bottomless_columns.first[0].x, 3);
+  EXPECT_EQ(report->bottomless_columns.first[0].y, 5);
+  EXPECT_TRUE(report->problems.empty());
+  ASSERT_EQ(report->notes.size(), 2u);
+  EXPECT_EQ(report->notes[1].message, "1 column with air at the bottom (z = 0): (3, 5)");
+  // The rail floats: it stands clear of the ground around it.
+  EXPECT_EQ(report->parts.part_count, 2);
+  EXPECT_EQ(report->parts.floating_count, 1);
+  ASSERT_EQ(report->start_areas.size(), 2u);
+}
+
+TEST(MakeCheckReport, ReportsAFileOverTenMebibytes) {
+  // Every other voxel solid in 81 rows of columns: 32 spans of 8 bytes each, 256 bytes a
+  // column, so the file passes 10 MiB.
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  for (int z = 0; z < 64; z += 2) fill_box(world, 0, 80, 0, 511, z, z, kGrey);
+  std::vector<uint8_t> bytes = encode_and_reload(world);
+  EXPECT_EQ(bytes.size(), 81u * 512 * 256 + (512u - 81) * 512 * 4);
+  std::string reason;
+  std::optional<CheckReport> report = make_check_report(world, bytes, {}, &reason);
+  ASSERT_TRUE(report.has_value()) << reason;
+  EXPECT_EQ(report->max_spans, 32);
+  EXPECT_EQ(report->max_spans_at.x, 0);
+  EXPECT_EQ(report->max_spans_at.y, 0);
+  ASSERT_EQ(report->problems.size(), 1u);
+  EXPECT_EQ(report->problems[0].kind, "file_too_large");
+  // Each layer is a part; all but the lowest float.
+  EXPECT_EQ(report->parts.part_count, 32);
+  EXPECT_EQ(report->parts.floating_count, 31);
+  EXPECT_EQ(report->empty_columns.count, (512 - 81) * 512);
+}
+
+}  // namespace
+}  // namespace garagegen
