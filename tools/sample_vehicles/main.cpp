@@ -1,0 +1,25 @@
+// make_sample_vehicles [directory]: writes the sample vehicles as .kv6 files into
+// directory (default "pg_cars/1337101_rot90", made if missing).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "tools/sample_vehicles/sample_vehicles.h"
+
+int main(int argc, char** argv) {
+  const std::string directory = argc > 1 ? argv[1] : "pg_cars/1337101_rot90";
+  std::error_code error;
+  std::filesystem::create_directories(directory, error);
+  if (error) {
+    std::fprintf(stderr, "make_sample_vehicles: cannot make '%s': %s\n", directory.c_str(), error.message().c_str());
+    return 1;
+  }
+  std::string reason;
+  if (!garagegen::write_sample_vehicles(directory, &reason)) {
+    std::fprintf(stderr, "make_sample_vehicles: %s\n", reason.c_str());
+    return 1;
+  }
+  std::printf("Wrote %zu vehicles to '%s'\n", garagegen::make_sample_vehicles().size(), directory.c_str());
+  return 0;
+}
