@@ -1,3 +1,3 @@
-#include "driver/generation.h"
+#include "driver/entry.h"
 
-int main() { return 0; }
+int main(int argc, char** argv) { return garagegen::run_main(argc, argv); }

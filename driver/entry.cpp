@@ -1,0 +1,62 @@
+#include "driver/entry.h"
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "driver/generation.h"
+#include "driver/options.h"
+#include "garage/parking_spaces.h"
+#include "support/random.h"
+#include "world/map_writer.h"
+#include "world/voxel_world.h"
+
+namespace garagegen {
+
+int run_main(int argc, char** argv) {
+  OptionTable table;
+  RunSettings settings;
+  // The seed comes from the clock before the options are read; -s overrides it. The
+  // clock's seconds are taken as their low 32 bits.
+  settings.seed = static_cast<int32_t>(static_cast<uint32_t>(std::time(nullptr)));
+  settings.output_path = kDefaultOutputPath;
+
+  std::vector<std::string> args(argv, argv + argc);
+  std::string program = argc > 0 ? args[0] : "garagegen";
+  char missing = 0;
+  std::optional<ParsedCommandLine> parsed = parse_options(args, kOptionsWithParameter, &missing);
+  if (!parsed) {
+    std::fprintf(stderr, "garagegen: option '-%c' needs a parameter\n", missing);
+    return 2;
+  }
+  apply_options(settings, table, parsed->options);
+  if (settings.show_usage) {
+    std::fputs(usage_text(program).c_str(), stdout);
+    return 0;
+  }
+
+  VoxelWorld world = make_voxel_world();
+  if (!world.solid) {
+    std::fputs("garagegen: not enough memory for the voxel world\n", stderr);
+    return 1;
+  }
+  GarageLists lists;
+  RandomState random;
+
+  std::printf("Generating to '%s' using seed '%d'\n", settings.output_path.c_str(), settings.seed);
+  random_seed(random, settings.seed);
+  run_generation(world, lists, random, table, settings.debug_flag);
+
+  // The progress lines go out before any error line about the file.
+  std::fflush(stdout);
+  std::string reason;
+  if (!write_map(world, settings.output_path, &reason)) {
+    std::fprintf(stderr, "garagegen: cannot write '%s': %s\n", settings.output_path.c_str(), reason.c_str());
+    return 1;
+  }
+  std::fputs("Finished\n", stdout);
+  return 0;
+}
+
+}  // namespace garagegen

@@ -1,0 +1,11 @@
+// The program's entry: reads the command line, runs one generation and writes the map.
+#pragma once
+
+namespace garagegen {
+
+// The whole run. Exit status: 0 after the map was written or the usage text printed;
+// 2 when an option lacks its parameter (nothing generated or written); 1 when the world
+// cannot be allocated or the map cannot be written (one line on standard error).
+int run_main(int argc, char** argv);
+
+}  // namespace garagegen

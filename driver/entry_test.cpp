@@ -1,0 +1,222 @@
+// Runs the built program and checks what it prints, its exit status and the files it leaves.
+#include "driver/entry.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/options.h"
+#include "world/map_reader.h"
+
+namespace garagegen {
+namespace {
+
+const std::string kProgram = GARAGEGEN_BINARY_DIR "/garagegen";
+
+struct ScopedDir {
+  std::string path;
+  ScopedDir() {
+    char pattern[] = "/tmp/entry_test.XXXXXX";
+    if (char* made = mkdtemp(pattern)) path = made;
+  }
+  ~ScopedDir() {
+    std::error_code ignored;
+    if (!path.empty()) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> entries(const std::string& directory) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(directory.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.insert(name);
+    }
+    closedir(d);
+  }
+  return names;
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs the program with arguments in directory cwd; its output goes through files in
+// capture (a directory of its own, so that cwd holds only what the program made).
+Outcome run(const std::vector<std::string>& arguments, const std::string& cwd) {
+  ScopedDir capture;
+  std::string out_path = capture.path + "/out", err_path = capture.path + "/err";
+  std::vector<std::string> args = {kProgram};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) _exit(127);
+    execv(kProgram.c_str(), argv.data());
+    _exit(127);
+  }
+  Outcome outcome;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.out = read_file(out_path);
+  outcome.err = read_file(err_path);
+  return outcome;
+}
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class EntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << "build the garagegen target first: " << kProgram;
+    ASSERT_FALSE(dir_.path.empty());
+  }
+  ScopedDir dir_;
+};
+
+TEST_F(EntryTest, UsageTextEndsTheRun) {
+  for (const std::vector<std::string>& line : {std::vector<std::string>{"-h"}, {"-d", "-h", "-s5"}, {"-?"}}) {
+    Outcome o = run(line, dir_.path);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, usage_text(kProgram));
+    EXPECT_EQ(o.err, "");
+  }
+  EXPECT_TRUE(entries(dir_.path).empty());  // nothing written
+}
+
+TEST_F(EntryTest, StartLineShowsPathAndSeed) {
+  std::string path = dir_.path + "/map.vxl";
+  struct Case {
+    std::vector<std::string> seed_options;
+    const char* seed;
+  } cases[] = {
+      {{"-s42"}, "42"},
+      {{"-s", "42"}, "42"},
+      {{"-s1", "-s2"}, "2"},                     // the last occurrence wins
+      {{"-s", "abc"}, "0"},                      // no digits read as 0
+      {{"-s", "99999999999"}, "2147483647"},     // saturates at the 32-bit limit
+  };
+  for (const Case& t : cases) {
+    std::vector<std::string> line = t.seed_options;
+    line.insert(line.end(), {"-o", path});
+    Outcome o = run(line, dir_.path);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(first_line(o.out), "Generating to '" + path + "' using seed '" + t.seed + "'\n");
+    EXPECT_TRUE(ends_with(o.out, "Finished\n")) << o.out;
+    EXPECT_EQ(o.err, "");
+  }
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  std::string reason;
+  EXPECT_TRUE(read_map_file(path, world, &reason)) << reason;
+  EXPECT_EQ(entries(dir_.path), std::set<std::string>{"map.vxl"});
+}
+
+TEST_F(EntryTest, OutputNamedLikeAnOption) {
+  // -o -d writes to a file named -d (here in the working directory).
+  Outcome o = run({"-s7", "-o", "-d"}, dir_.path);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(first_line(o.out), "Generating to '-d' using seed '7'\n");
+  EXPECT_EQ(entries(dir_.path), std::set<std::string>{"-d"});
+}
+
+TEST_F(EntryTest, MissingParameterWritesNothing) {
+  Outcome o = run({"-s", "5", "-o"}, dir_.path);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "garagegen: option '-o' needs a parameter\n");
+  EXPECT_TRUE(entries(dir_.path).empty());
+}
+
+TEST_F(EntryTest, OutputFailuresAreReported) {
+  mkdir((dir_.path + "/sub").c_str(), 0755);
+  struct Case {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir_.path + "/missing/map.vxl", "No such file or directory"},   // a missing directory
+      {dir_.path + "/sub", "Is a directory"},                          // a directory in its place
+      {"/dev/full", "No space left on device"},                        // a full device
+      {kDefaultOutputPath, "No such file or directory"},               // the default path, without -o
+  };
+  for (const Case& t : cases) {
+    std::vector<std::string> line = {"-s1"};
+    if (t.path != kDefaultOutputPath) line.insert(line.end(), {"-o", t.path});
+    Outcome o = run(line, dir_.path);
+    EXPECT_EQ(o.status, 1) << t.path;
+    EXPECT_EQ(o.out, "Generating to '" + t.path + "' using seed '1'\n");  // no Finished
+    EXPECT_EQ(o.err, "garagegen: cannot write '" + t.path + "': " + t.reason + "\n");
+  }
+  EXPECT_EQ(entries(dir_.path), std::set<std::string>{"sub"});
+  EXPECT_TRUE(entries(dir_.path + "/sub").empty());
+}
+
+// A file system too small for the map: the good map there stays byte for byte.
+TEST_F(EntryTest, FullFileSystemKeepsTheOldMap) {
+  std::string small = dir_.path + "/small";
+  mkdir(small.c_str(), 0755);
+  if (mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  std::string path = small + "/map.vxl";
+  std::string old(100000, 'm');
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << old;
+  }
+  Outcome o = run({"-s1", "-o", path}, dir_.path);
+  std::string kept = read_file(path);
+  std::set<std::string> left = entries(small);
+  umount(small.c_str());
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "garagegen: cannot write '" + path + "': No space left on device\n");
+  EXPECT_FALSE(ends_with(o.out, "Finished\n"));
+  EXPECT_TRUE(kept == old);
+  EXPECT_EQ(left, std::set<std::string>{"map.vxl"});
+}
+
+TEST_F(EntryTest, WritingThroughALinkReplacesTheFileItPointsTo) {
+  mkdir((dir_.path + "/real").c_str(), 0755);
+  std::string target = dir_.path + "/real/map.vxl", link = dir_.path + "/link.vxl";
+  {
+    std::ofstream out(target, std::ios::binary);
+    out << "old";
+  }
+  ASSERT_EQ(symlink("real/map.vxl", link.c_str()), 0);
+  Outcome o = run({"-s1", "-o", link}, dir_.path);
+  EXPECT_EQ(o.status, 0) << o.err;
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_GE(read_file(target).size(), 4u * kColumnCount);  // a whole map replaced "old"
+  EXPECT_EQ(entries(dir_.path + "/real"), std::set<std::string>{"map.vxl"});
+}
+
+}  // namespace
+}  // namespace garagegen
