@@ -1,0 +1,48 @@
+#include "tools/preview/png_encode.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <new>
+
+namespace garagegen {
+
+// The simplified write interface of libpng reports errors through its return value and
+// image.message, never by longjmp through our frames.
+std::vector<uint8_t> encode_png(const Image& image, std::string* reason) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.rgb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3) {
+    *reason = "no picture to encode";
+    return {};
+  }
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(image.width);
+  png.height = static_cast<png_uint_32>(image.height);
+  png.format = PNG_FORMAT_RGB;
+  png.flags = PNG_IMAGE_FLAG_FAST;
+  // The bound is for the stored (uncompressed) data plus PNG overhead; PNG's deflate never
+  // grows data by more than that, so one pass suffices.
+  png_alloc_size_t capacity = PNG_IMAGE_PNG_SIZE_MAX(png);
+  std::vector<uint8_t> bytes;
+  void* probe = ::operator new(static_cast<size_t>(capacity), std::nothrow);
+  if (probe == nullptr) {
+    *reason = "out of memory";
+    return {};
+  }
+  ::operator delete(probe);
+  bytes.resize(static_cast<size_t>(capacity));
+  png_alloc_size_t size = capacity;
+  int ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), image.width * 3, nullptr);
+  if (ok == 0 || size > capacity) {
+    *reason = png.message[0] != '\0' ? std::string(png.message) : std::string("PNG encoding failed");
+    png_image_free(&png);
+    return {};
+  }
+  png_image_free(&png);
+  bytes.resize(static_cast<size_t>(size));
+  return bytes;
+}
+
+}  // namespace garagegen

@@ -1,0 +1,29 @@
+// Pictures straight from above: the top view and the storey cutaway.
+#pragma once
+
+#include "tools/preview/image.h"
+#include "world/voxel_world.h"
+
+namespace garagegen {
+
+// The colour of a column with no voxel in view.
+inline constexpr Rgb kBackgroundColour = 0x3C5064;
+
+// The colour to show for solid voxel (x, y, z). A map stores colours only for the voxels
+// that can be seen, so a voxel laid open by a cut (or a face at the world's edge) may
+// have none; it then takes the colour of the nearest voxel with one in the same solid
+// run of its column (the run's top or bottom is always stored), else mid grey.
+VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z);
+
+// The 512 x 512 top view: pixel (x, y) is column (x, y), coloured by its topmost solid
+// voxel, brighter the higher it stands, with a light edge where a column stands above its
+// -x or -y neighbour and a shadow where it stands below one. world is in drawing order
+// (z = 0 at the ground). Returns an empty image when the memory cannot be had.
+Image render_top_view(const VoxelWorld& world);
+
+// The top view of what stands at height cut_z or lower: everything above cut_z removed.
+// Heights are shaded relative to the cut, so the floor under the cut reads as brightly
+// as the roof does in the top view. REQUIRES: 0 <= cut_z < 64.
+Image render_cut_view(const VoxelWorld& world, int cut_z);
+
+}  // namespace garagegen
