@@ -1,14 +1,130 @@
 #include "driver/generation.h"
 
+#include <utility>
+
+#include "garage/floor_shade.h"
+#include "garage/garage_builder.h"
+#include "support/file_access.h"
+#include "support/number_text.h"
+#include "vehicles/kv6_reader.h"
+#include "vehicles/model_scaling.h"
+#include "vehicles/placement.h"
+
 namespace garagegen {
 
+namespace {
+
+constexpr VoxelColor kBlueRegion = 0x806060ff;
+constexpr VoxelColor kGreenRegion = 0x8030d030;
+
+const std::optional<std::string>& option(const OptionTable& options, char c) {
+  return options.entries[static_cast<unsigned char>(c)];
+}
+
+void paint_column(VoxelWorld& world, int x, int y, VoxelColor colour) {
+  for (int z = 0; z < kWorldZ; ++z) world.color[voxel_index(x, y, z)] = colour;
+}
+
+// A three-sided outline: the rows at y 128 and y 384 from x_lo to x_hi, and the side at
+// x_side from y 128 to 383.
+void paint_region(VoxelWorld& world, int x_lo, int x_hi, int x_side, VoxelColor colour) {
+  for (int x = x_lo; x <= x_hi; ++x) {
+    paint_column(world, x, 128, colour);
+    paint_column(world, x, 384, colour);
+  }
+  for (int y = 128; y <= 383; ++y) paint_column(world, x_side, y, colour);
+}
+
+}  // namespace
+
+GeneratorSettings derive_settings(const OptionTable& options) {
+  GeneratorSettings settings;
+  if (const auto& v = option(options, 'v')) settings.vehicle_dir = *v;
+  if (const auto& r = option(options, 'r')) {
+    // The percentage times a float constant, in float: -r 13 gives 0.13f exactly as
+    // 13 * 0.01f rounds, not 0.13 rounded once.
+    float scale = static_cast<float>(text_to_int(*r)) * 0.01f;
+    if (scale < 0.125f) scale = 0.125f;
+    if (scale > 3.0f) scale = 3.0f;
+    settings.scale = scale;
+  }
+  settings.recolor = option(options, 'c') ? 1 : 0;
+  if (const auto& g = option(options, 'g')) {
+    int32_t n = text_to_int(*g);
+    if (n < 1) n = 1;
+    if (n > 100) n = 100;
+    settings.grouping = static_cast<float>(1.0 - 1.0 / n);
+  }
+  if (const auto& n = option(options, 'n')) settings.vehicle_count = text_to_int(*n);
+  return settings;
+}
+
+int32_t rotation_code(std::string_view path) {
+  int32_t code = 0;
+  if (path.find("rot90") != std::string_view::npos) code = 1;
+  if (path.find("rot180") != std::string_view::npos) code = 2;
+  if (path.find("rot270") != std::string_view::npos) code = 3;
+  return code;
+}
+
+VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out) {
+  const std::vector<std::string> paths = list_files_recursive(settings.vehicle_dir, "*.kv6");
+  std::fprintf(out, "Found %d vehicles in directory '%s'\n", static_cast<int>(paths.size()),
+               settings.vehicle_dir.c_str());
+  VehicleLibrary library;
+  uint64_t cells_used = 0;
+  for (const std::string& path : paths) {
+    const std::optional<std::vector<uint8_t>> bytes = read_whole_file(path);
+    std::optional<VehicleModel> model;
+    if (bytes) {
+      // The sizes decide the memory a model will take once scaled; a library that would
+      // pass its budget leaves the model out before any grid is allocated.
+      if (const std::optional<Kv6Sizes> sizes = read_kv6_sizes(*bytes)) {
+        const uint64_t cells = uint64_t(scaled_size(sizes->xsize, settings.scale)) *
+                               uint64_t(scaled_size(sizes->ysize, settings.scale)) *
+                               uint64_t(scaled_size(sizes->zsize, settings.scale));
+        if (cells <= kLibraryCellBudget - cells_used) {
+          model = parse_kv6_model(*bytes);
+          if (model && settings.scale != 1.0f) model = scale_model(*model, settings.scale);
+          if (model) cells_used += model_cell_count(*model);
+        }
+      }
+    }
+    if (!model) {
+      std::fprintf(out, "Warning: couldn't read '%s'\n", path.c_str());
+      continue;
+    }
+    library.models.push_back(std::move(*model));
+    library.rotations.push_back(rotation_code(path));
+  }
+  return library;
+}
+
+void paint_debug_regions(VoxelWorld& world) {
+  paint_region(world, 16, 127, 128, kBlueRegion);
+  paint_region(world, 384, 495, 384, kGreenRegion);
+}
+
 void run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random, const OptionTable& options,
-                    int debug_flag) {
-  (void)world;
-  (void)lists;
-  (void)random;
-  (void)options;
-  (void)debug_flag;
+                    int debug_flag, FILE* out) {
+  // The options are read once; nothing below looks at the table again.
+  const GeneratorSettings settings = derive_settings(options);
+
+  // Vehicles load before the garage is built; loading draws no random numbers.
+  const VehicleLibrary library = load_vehicle_library(settings, out);
+
+  // The garage takes the stream's first draw (the floor shade) and records the spaces.
+  FloorShadeField field;
+  build_garage(world, lists, field, random);
+
+  // Placement needs a model to draw from; without one the garage stays empty.
+  if (!library.models.empty()) {
+    place_vehicles(world, lists, random, library.models, library.rotations, settings.vehicle_count,
+                   settings.grouping, settings.recolor, out);
+  }
+
+  // The start regions are painted last so that they show on vehicles too.
+  if (debug_flag) paint_debug_regions(world);
 }
 
 }  // namespace garagegen

@@ -1,0 +1,138 @@
+// Runs the real garagegen executable on real files and checks what it prints and writes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBinary = GARAGEGEN_BINARY_DIR "/garagegen";
+const std::string kSource = GARAGEGEN_SOURCE_DIR;
+const std::string kSamples = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/end_to_end_test.XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+  }
+};
+
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+
+// Runs garagegen with arguments in the repository's top directory, where the default
+// vehicle directory resolves.
+ProgramRun run_garagegen(const std::string& arguments) {
+  const std::string command = "cd '" + kSource + "' && '" + kBinary + "' " + arguments + " 2>&1";
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint64_t fnv1a64(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (uint8_t b : bytes) {
+    h ^= b;
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::string generating(const std::string& out, int seed) {
+  return "Generating to '" + out + "' using seed '" + std::to_string(seed) + "'\n";
+}
+
+TEST(EndToEnd, DefaultRunIsReproducibleAndPinned) {
+  TempDir dir;
+  const std::string a = dir.path + "/a.vxl", b = dir.path + "/b.vxl";
+  const ProgramRun first = run_garagegen("-s 1337 -o " + a);
+  const ProgramRun second = run_garagegen("-s1337 -o" + b);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, generating(a, 1337) + "Found 12 vehicles in directory 'pg_cars/1337101_rot90'\n" +
+                           "Attempting to occupy 300 of 828 spaces\nPlaced PLACED cars\nFinished\n");
+  const std::vector<uint8_t> bytes = read_file(a);
+  EXPECT_EQ(bytes, read_file(b));
+  // The whole map of seed 1337 with the sample vehicles. A commit that changes the
+  // output on purpose updates this figure and says why in its message.
+  EXPECT_EQ(fnv1a64(bytes), 0x0ull) << "size " << bytes.size();
+}
+
+TEST(EndToEnd, OptionsReachTheGeneration) {
+  TempDir dir;
+  struct Case {
+    std::string arguments;  // after -o
+    std::string lines;      // between the start line and "Finished"
+  };
+  const std::string found = "Found 12 vehicles in directory 'pg_cars/1337101_rot90'\n";
+  const Case cases[] = {
+      // Small count, one-car groups, half size, recoloured, debug regions.
+      {"-s 7 -n 5 -g 1 -r 50 -c -d", found + "Attempting to occupy 5 of 828 spaces\nPlaced P1 cars\n"},
+      // A count past every space tries them all; the number reader saturates.
+      {"-s 7 -n 99999999999 -r 99999999999", found + "Attempting to occupy 828 of 828 spaces\nPlaced P2 cars\n"},
+      // A negative count is passed on: no attempt.
+      {"-s 7 -n -3", found + "Attempting to occupy -3 of 828 spaces\nPlaced 0 cars\n"},
+      // No vehicle directory: the garage alone.
+      {"-s 7 -v " + dir.path + "/missing", "Found 0 vehicles in directory '" + dir.path + "/missing'\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string map = dir.path + "/m.vxl";
+    const ProgramRun run = run_garagegen("-o " + map + " " + c.arguments);
+    EXPECT_EQ(run.status, 0) << c.arguments;
+    EXPECT_EQ(run.out, generating(map, 7) + c.lines + "Finished\n") << c.arguments;
+    EXPECT_GT(read_file(map).size(), 0u) << c.arguments;
+    std::filesystem::remove(map);
+  }
+}
+
+TEST(EndToEnd, BadFilesAreWarnedAndTheOthersUsed) {
+  TempDir dir;
+  const std::string cars = dir.path + "/cars";
+  std::filesystem::create_directories(cars + "/big_rot180");
+  std::filesystem::create_directories(cars + "/small_rot270");
+  std::filesystem::create_directories(dir.path + "/empty");
+  std::filesystem::copy_file(kSamples + "/saloon.kv6", cars + "/a_saloon.kv6");
+  ASSERT_EQ(symlink("gone.kv6", (cars + "/b_dangling.kv6").c_str()), 0);
+  ASSERT_EQ(mkfifo((cars + "/c_fifo.kv6").c_str(), 0600), 0);
+  std::ofstream(cars + "/d_notes.kv6") << "not a model\n";
+  std::filesystem::copy_file(kSamples + "/van.kv6", cars + "/big_rot180/van.kv6");
+  std::filesystem::copy_file(kSamples + "/city_car.kv6", cars + "/small_rot270/city_car.kv6");
+  const std::string map = dir.path + "/m.vxl";
+  const ProgramRun run = run_garagegen("-s 3 -o " + map + " -v " + cars);
+  EXPECT_EQ(run.out, generating(map, 3) + "Found 6 vehicles in directory '" + cars + "'\n" +
+                         "Warning: couldn't read '" + cars + "/b_dangling.kv6'\n" + "Warning: couldn't read '" +
+                         cars + "/c_fifo.kv6'\n" + "Warning: couldn't read '" + cars + "/d_notes.kv6'\n" +
+                         "Attempting to occupy 300 of 828 spaces\nPlaced P3 cars\nFinished\n");
+  EXPECT_GT(read_file(map).size(), 0u);
+
+  const ProgramRun empty = run_garagegen("-s 3 -o " + map + " -v " + dir.path + "/empty");
+  EXPECT_EQ(empty.out, generating(map, 3) + "Found 0 vehicles in directory '" + dir.path + "/empty'\nFinished\n");
+}
+
+}  // namespace

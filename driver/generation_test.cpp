@@ -1,0 +1,264 @@
+#include "driver/generation.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "garage/floor_shade.h"
+#include "garage/garage_builder.h"
+#include "vehicles/placement.h"
+
+namespace garagegen {
+namespace {
+
+OptionTable table(std::initializer_list<std::pair<char, const char*>> set) {
+  OptionTable options;
+  for (const auto& [c, text] : set) options.entries[static_cast<unsigned char>(c)] = std::string(text);
+  return options;
+}
+
+// A scoped temporary directory, removed with everything in it.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/generation_test.XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path, error);
+  }
+};
+
+void put_u32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
+}
+
+// A small KV6 file by hand: xs x ys columns, each one red voxel at file z 0 (the top),
+// in a model zs high.
+std::vector<uint8_t> tiny_kv6(int xs, int ys, int zs) {
+  std::vector<uint8_t> b = {'K', 'v', 'x', 'l'};
+  put_u32(b, xs);
+  put_u32(b, ys);
+  put_u32(b, zs);
+  for (int k = 0; k < 3; ++k) put_u32(b, 0);  // pivots 0.0f
+  put_u32(b, static_cast<uint32_t>(xs * ys));
+  for (int n = 0; n < xs * ys; ++n) {
+    const uint8_t record[8] = {0x00, 0x00, 0xff, 0x80, 0, 0, 0x3f, 0};
+    b.insert(b.end(), record, record + 8);
+  }
+  for (int x = 0; x < xs; ++x) put_u32(b, static_cast<uint32_t>(ys));
+  for (int n = 0; n < xs * ys; ++n) {
+    b.push_back(1);
+    b.push_back(0);
+  }
+  return b;
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+struct Captured {
+  VehicleLibrary library;
+  std::string text;
+};
+Captured load_captured(const GeneratorSettings& settings) {
+  char* buffer = nullptr;
+  size_t length = 0;
+  FILE* out = open_memstream(&buffer, &length);
+  Captured c;
+  c.library = load_vehicle_library(settings, out);
+  std::fclose(out);
+  c.text.assign(buffer, length);
+  std::free(buffer);
+  return c;
+}
+
+TEST(DeriveSettings, DefaultsWithoutOptions) {
+  const GeneratorSettings s = derive_settings(OptionTable{});
+  EXPECT_EQ(s.vehicle_dir, "pg_cars/1337101_rot90");
+  EXPECT_EQ(s.scale, 1.0f);
+  EXPECT_EQ(s.recolor, 0);
+  EXPECT_EQ(s.grouping, 0.4f);
+  EXPECT_EQ(s.vehicle_count, 300);
+}
+
+TEST(DeriveSettings, ScaleIsPercentTimesFloatConstantClamped) {
+  struct Case {
+    const char* text;
+    float scale;
+  };
+  const Case cases[] = {
+      {"100", 1.0f},          // exactly 1: no model is rescaled
+      {"50", 0.5f},
+      {"13", 13 * 0.01f},     // the float product, not 0.13 rounded once
+      {"12", 0.125f},         // clamped at the low end
+      {"0", 0.125f},
+      {"abc", 0.125f},        // no number reads as 0
+      {"300", 3.0f},
+      {"1000", 3.0f},
+      {"99999999999", 3.0f},  // saturates rather than wrapping to a negative percent
+      {"-99999999999", 0.125f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(derive_settings(table({{'r', c.text}})).scale, c.scale) << c.text;
+}
+
+TEST(DeriveSettings, GroupingAndCount) {
+  struct Case {
+    const char* text;
+    float grouping;
+  };
+  const Case groupings[] = {
+      {"0", 0.0f}, {"-4", 0.0f}, {"x", 0.0f}, {"1", 0.0f}, {"2", 0.5f},
+      {"3", static_cast<float>(1.0 - 1.0 / 3)},  // worked out in double, then stored
+      {"100", 0.99f}, {"1000", 0.99f}, {"99999999999", 0.99f},
+  };
+  for (const Case& c : groupings) EXPECT_EQ(derive_settings(table({{'g', c.text}})).grouping, c.grouping) << c.text;
+  struct CountCase {
+    const char* text;
+    int32_t count;
+  };
+  const CountCase counts[] = {
+      {"0", 0}, {"-7", -7}, {"5000", 5000}, {"99999999999", INT32_MAX}, {"abc", 0},
+  };
+  for (const CountCase& c : counts)
+    EXPECT_EQ(derive_settings(table({{'n', c.text}})).vehicle_count, c.count) << c.text;
+  const GeneratorSettings s = derive_settings(table({{'c', ""}, {'v', "my/cars"}}));
+  EXPECT_EQ(s.recolor, 1);
+  EXPECT_EQ(s.vehicle_dir, "my/cars");
+}
+
+TEST(RotationCode, LaterWordWins) {
+  struct Case {
+    const char* path;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"pg_cars/1337101_rot90/van.kv6", 1},
+      {"cars/van_rot180.kv6", 2},
+      {"a_rot90/b_rot270.kv6", 3},
+      {"x_rot270/y_rot90.kv6", 3},  // the order of the tests decides, not the place in the path
+      {"rot180_rot90.kv6", 2},
+      {"cars/van.kv6", 0},
+      {"cars/ROT90.kv6", 0},  // case counts
+  };
+  for (const Case& c : cases) EXPECT_EQ(rotation_code(c.path), c.code) << c.path;
+}
+
+TEST(LoadVehicleLibrary, UnreadableFileIsWarnedAndTheRestStayInStep) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path + "/a_rot180");
+  write_bytes(dir.path + "/a_rot180/first_rot270.kv6", tiny_kv6(2, 3, 4));
+  ASSERT_EQ(symlink("nowhere.kv6", (dir.path + "/a_rot180/second.kv6").c_str()), 0);  // dangling link
+  write_bytes(dir.path + "/a_rot180/third.kv6", tiny_kv6(5, 1, 2));
+  write_bytes(dir.path + "/a_rot180/notes.txt", {'h', 'i'});  // not matched by the mask
+  GeneratorSettings settings;
+  settings.vehicle_dir = dir.path;
+  const Captured c = load_captured(settings);
+  EXPECT_EQ(c.text, "Found 3 vehicles in directory '" + dir.path + "'\n" + "Warning: couldn't read '" + dir.path +
+                        "/a_rot180/second.kv6'\n");
+  ASSERT_EQ(c.library.models.size(), 2u);
+  EXPECT_EQ(c.library.models[0].xsize, 2);
+  EXPECT_EQ(c.library.models[1].xsize, 5);
+  EXPECT_EQ(c.library.rotations, (std::vector<int32_t>{3, 2}));
+}
+
+TEST(LoadVehicleLibrary, ScalesAndWarnsForModelsScalingRefuses) {
+  TempDir dir;
+  write_bytes(dir.path + "/a.kv6", tiny_kv6(5, 5, 3));
+  write_bytes(dir.path + "/b.kv6", tiny_kv6(400, 1, 1));   // 1198 long at scale 3: past the side limit
+  write_bytes(dir.path + "/c.kv6", {'K', 'v', 'x', 'L'});  // wrong magic
+  ASSERT_EQ(mkfifo((dir.path + "/d.kv6").c_str(), 0600), 0);  // no regular file; must not block
+  GeneratorSettings settings;
+  settings.vehicle_dir = dir.path;
+  settings.scale = 3.0f;
+  const Captured c = load_captured(settings);
+  EXPECT_EQ(c.text, "Found 4 vehicles in directory '" + dir.path + "'\n" + "Warning: couldn't read '" + dir.path +
+                        "/b.kv6'\n" + "Warning: couldn't read '" + dir.path + "/c.kv6'\n" +
+                        "Warning: couldn't read '" + dir.path + "/d.kv6'\n");
+  ASSERT_EQ(c.library.models.size(), 1u);
+  EXPECT_EQ(c.library.models[0].xsize, 13);  // trunc(4 * 3) + 1
+  EXPECT_EQ(c.library.models[0].zsize, 7);
+  EXPECT_EQ(c.library.rotations, std::vector<int32_t>{0});
+}
+
+TEST(LoadVehicleLibrary, MissingDirectoryFindsNothing) {
+  GeneratorSettings settings;
+  settings.vehicle_dir = "/nonexistent/garagegen/cars";
+  const Captured c = load_captured(settings);
+  EXPECT_EQ(c.text, "Found 0 vehicles in directory '/nonexistent/garagegen/cars'\n");
+  EXPECT_TRUE(c.library.models.empty());
+}
+
+TEST(PaintDebugRegions, OutlinesOnlyTheListedColumnsColourOnly) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  fill_column(world, 100, 128, 0, 2, 0x80111111);
+  paint_debug_regions(world);
+  struct Case {
+    int x, y;
+    VoxelColor colour;  // 0: untouched
+  };
+  const Case cases[] = {
+      {16, 128, 0x806060ff},  {127, 384, 0x806060ff}, {128, 128, 0x806060ff}, {128, 383, 0x806060ff},
+      {128, 384, 0},          // the blue outline leaves this corner
+      {15, 128, 0},           {129, 200, 0},
+      {384, 128, 0x8030d030}, {495, 384, 0x8030d030}, {384, 384, 0x8030d030}, {384, 250, 0x8030d030},
+      {496, 128, 0},          {383, 250, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(world.color[voxel_index(c.x, c.y, 0)], c.colour) << c.x << "," << c.y;
+    EXPECT_EQ(world.color[voxel_index(c.x, c.y, 63)], c.colour) << c.x << "," << c.y;
+  }
+  EXPECT_EQ(world.solid[voxel_index(100, 128, 2)], 1);
+  EXPECT_EQ(world.solid[voxel_index(100, 128, 3)], 0);  // painted but still air
+  EXPECT_EQ(world.color[voxel_index(100, 128, 1)], 0x806060ffu);
+}
+
+// The sample vehicles carry their length along the model's y axis, which rotation code 1
+// turns along the depth of every bay: on a full default map each placed vehicle's
+// footprint lies inside its bay (18 along the row, 26 deep from the row's line).
+TEST(RunGeneration, SampleVehiclesStandInsideTheirBays) {
+  GeneratorSettings settings;
+  settings.vehicle_dir = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
+  const Captured c = load_captured(settings);
+  ASSERT_GE(c.library.models.size(), 10u);
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  GarageLists lists;
+  FloorShadeField field;
+  RandomState random;
+  random_seed(random, 1337);
+  build_garage(world, lists, field, random);
+  FILE* out = std::fopen("/dev/null", "w");
+  const PlacementResult result =
+      place_vehicles(world, lists, random, c.library.models, c.library.rotations, 300, 0.4f, 0, out);
+  std::fclose(out);
+  ASSERT_GT(result.placed, 100);
+  for (const PlacementRecord& r : result.records) {
+    const ParkingSpace& s = r.space;
+    // Along the row the bay holds the middle - 9 .. middle + 8; across it the row's line
+    // lies 13 from the middle, so the bay's far cells are within 12 of the middle.
+    const bool row_along_x = s.facing == 1 || s.facing == 3;
+    const int32_t along0 = row_along_x ? r.box.x0 : r.box.y0, along1 = row_along_x ? r.box.x1 : r.box.y1;
+    const int32_t deep0 = row_along_x ? r.box.y0 : r.box.x0, deep1 = row_along_x ? r.box.y1 : r.box.x1;
+    const int32_t along = row_along_x ? s.x : s.y, deep = row_along_x ? s.y : s.x;
+    EXPECT_GE(along0, along - 9) << s.x << "," << s.y << " facing " << s.facing;
+    EXPECT_LE(along1, along + 8) << s.x << "," << s.y << " facing " << s.facing;
+    EXPECT_GE(deep0, deep - 12) << s.x << "," << s.y << " facing " << s.facing;
+    EXPECT_LE(deep1, deep + 12) << s.x << "," << s.y << " facing " << s.facing;
+  }
+}
+
+}  // namespace
+}  // namespace garagegen
