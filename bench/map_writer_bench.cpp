@@ -1,0 +1,64 @@
+// encode_map on a world as dense as the finished garage, turning the columns over included.
+#include <algorithm>
+
+#include <benchmark/benchmark.h>
+
+#include "world/map_writer.h"
+#include "world/voxel_world.h"
+
+namespace garagegen {
+namespace {
+
+// A stand-in garage of about 3.8 million solid voxels: four decks four voxels thick, two
+// outer walls and 81 columns through every deck, with colours varying per voxel.
+void draw_dense_garage(VoxelWorld& world) {
+  for (int deck = 0; deck < 4; ++deck) {
+    int z = deck * 16;
+    fill_box(world, 48, 463, 48, 463, z, z + 3, 0x80808080u + deck);
+  }
+  fill_box(world, 36, 47, 0, 511, 0, 59, 0x80303030);
+  fill_box(world, 464, 475, 0, 511, 0, 59, 0x80303030);
+  for (int i = 0; i < 9; ++i)
+    for (int j = 0; j < 9; ++j) {
+      int x = 56 + i * 48, y = 56 + j * 48;
+      fill_box(world, x, x + 7, y, y + 7, 0, 60, 0x80A0A0A0);
+    }
+  // Bay markings: thin painted strips on the top of each deck.
+  for (int deck = 0; deck < 4; ++deck)
+    for (int x = 60; x < 460; x += 18) fill_box(world, x, x, 60, 450, deck * 16 + 3, deck * 16 + 3, 0x80E0E0E0);
+}
+
+void turn_over(VoxelWorld& world) {
+  for (int c = 0; c < kColumnCount; ++c) {
+    std::reverse(world.solid.get() + c * 64, world.solid.get() + c * 64 + 64);
+    std::reverse(world.color.get() + c * 64, world.color.get() + c * 64 + 64);
+  }
+}
+
+void BM_EncodeMap(benchmark::State& state) {
+  VoxelWorld world = make_voxel_world();
+  if (!world.solid) {
+    state.SkipWithError("cannot allocate the world");
+    return;
+  }
+  draw_dense_garage(world);
+  int64_t solid = 0;
+  for (int i = 0; i < kVoxelCount; ++i) solid += world.solid[i];
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::vector<uint8_t> map = encode_map(world);
+    bytes = map.size();
+    benchmark::DoNotOptimize(map.data());
+    state.PauseTiming();
+    turn_over(world);  // back into drawing order for the next round
+    state.ResumeTiming();
+  }
+  state.counters["solid_voxels"] = static_cast<double>(solid);
+  state.counters["map_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeMap)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace garagegen
+
+BENCHMARK_MAIN();
