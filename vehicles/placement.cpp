@@ -58,9 +58,10 @@ VoxelColor tint_color(VoxelColor c, const RecolorFactors& factors) {
   const int32_t g = (c >> 8) & 0xff;
   const int32_t b = c & 0xff;
   if (std::abs(r - b) <= 7 && std::abs(g - b) <= 7) return c;
-  const uint32_t tr = static_cast<uint32_t>(factors.red * r / 256) & 0xff;
-  const uint32_t tg = static_cast<uint32_t>(factors.green * g / 256) & 0xff;
-  const uint32_t tb = static_cast<uint32_t>(factors.blue * b / 256) & 0xff;
+  // Wide arithmetic and a byte mask keep factors outside 170..256 harmless.
+  const uint32_t tr = static_cast<uint32_t>(int64_t{factors.red} * r / 256) & 0xff;
+  const uint32_t tg = static_cast<uint32_t>(int64_t{factors.green} * g / 256) & 0xff;
+  const uint32_t tb = static_cast<uint32_t>(int64_t{factors.blue} * b / 256) & 0xff;
   return 0x80000000u + (tr << 16) + (tg << 8) + tb;
 }
 

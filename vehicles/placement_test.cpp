@@ -336,6 +336,36 @@ TEST(PlaceVehicles, FirstAttemptFollowsTheStreamAfterSeed1) {
   EXPECT_EQ(r.facing, (3 + 2 + 3) % 4);  // space facing + flip + rotation code of model 2
 }
 
+TEST(PlaceVehicles, GroupingZeroStartsANewGroupEveryAttempt) {
+  // With grouping 0 a group goes on only when random_unit gives exactly 0, so each
+  // attempt takes the first space of its own shuffle. Replays the draws on a copy of
+  // the stream: shuffle seed, model (one model: still one draw), flip, group test.
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  GarageLists lists = flat_row(30);
+  std::vector<ParkingSpace> expected_list = lists.parking_spaces;
+  std::vector<VehicleModel> models;
+  models.push_back(solid_model(3, 5, 2, 0x80c02020));
+  RandomState random;
+  random_seed(random, 99);
+  RandomState replay = random;
+  const CapturedRun run = run_placement(world, lists, random, models, {0}, 10, 0.0f, 0);
+  ASSERT_EQ(run.result.records.size(), 10u);
+  for (const PlacementRecord& r : run.result.records) {
+    const uint32_t seed = random_u32(replay);
+    shuffle_array(replay, expected_list.data(), static_cast<int32_t>(expected_list.size()), sizeof(ParkingSpace),
+                  seed);
+    EXPECT_EQ(r.space.x, expected_list[0].x);
+    EXPECT_EQ(r.space.y, expected_list[0].y);
+    random_u32(replay);
+    random_u32(replay);
+    EXPECT_GT(random_unit(replay), 0.0);
+    expected_list[0] = expected_list.back();
+    expected_list.pop_back();
+  }
+  EXPECT_TRUE(same_stream_position(random, replay));
+}
+
 // Pins the whole sequence of a small run: any change in the order or number of draws,
 // the group choice or the removal order shows here.
 TEST(PlaceVehicles, PinnedSequenceForSeed1) {
