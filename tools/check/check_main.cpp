@@ -46,14 +46,20 @@ Parsed parse_check_options(int argc, char** argv, CheckOptions& options) {
   };
   optind = 0;  // glibc: 0 starts a fresh scan, so run_check can run more than once
   opterr = 0;
+  bool have_json = false;
   for (;;) {
-    int code = getopt_long(argc, argv, "h", kLongOptions, nullptr);
+    int code = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
     if (code == -1) break;
     switch (code) {
       case 'j':
+        if (have_json) {
+          std::fprintf(stderr, "vxlcheck: --json given twice\n");
+          return Parsed::kBad;
+        }
+        have_json = true;
         options.json_path = optarg;
         if (options.json_path.empty()) {
-          std::fprintf(stderr, "vxlcheck: --json needs a file name\n");
+          std::fprintf(stderr, "vxlcheck: option '--json' needs a value\n");
           return Parsed::kBad;
         }
         break;
@@ -62,12 +68,14 @@ Parsed parse_check_options(int argc, char** argv, CheckOptions& options) {
         break;
       case 'h':
         return Parsed::kHelp;
-      default: {
-        const char* word = optind > 0 && optind <= argc ? argv[optind - 1] : "?";
-        if (optopt == 'j') std::fprintf(stderr, "vxlcheck: --json needs a file name\n");
-        else std::fprintf(stderr, "vxlcheck: unknown option '%s'\n", word);
+      case ':':
+        std::fprintf(stderr, "vxlcheck: option '%s' needs a value\n", argv[optind - 1]);
         return Parsed::kBad;
-      }
+      default:
+        // An unknown long option leaves optopt 0; the word itself is the last one read.
+        if (optopt != 0) std::fprintf(stderr, "vxlcheck: unknown option '-%c'\n", optopt);
+        else std::fprintf(stderr, "vxlcheck: unknown option '%s'\n", argv[optind - 1]);
+        return Parsed::kBad;
     }
   }
   if (argc - optind != 1) {

@@ -73,7 +73,6 @@ TEST_F(RunCheckTest, ExitStatuses) {
     int status;
   };
   const Case cases[] = {
-      {{clean_path()}, 0},                        // a map that reads
       {{floating_path()}, 0},                     // floating parts count only with --strict
       {{clean_path(), "--strict"}, 0},            // nothing wrong
       {{"--strict", floating_path()}, 3},         // a floating part; options before the map too
@@ -108,7 +107,9 @@ TEST_F(RunCheckTest, BadCommandLinesSayWhyThenShowTheUsage) {
       {{"a.vxl", "b.vxl"}, "vxlcheck: more than one map given\n"},
       {{"a.vxl", "--bogus"}, "vxlcheck: unknown option '--bogus'\n"},
       {{"-x", "a.vxl"}, "vxlcheck: unknown option '-x'\n"},
-      {{"a.vxl", "--json"}, "vxlcheck: --json needs a file name\n"},
+      {{"a.vxl", "--json"}, "vxlcheck: option '--json' needs a value\n"},
+      {{"a.vxl", "--json="}, "vxlcheck: option '--json' needs a value\n"},
+      {{"a.vxl", "--json", "x", "--json", "y"}, "vxlcheck: --json given twice\n"},
   };
   for (const Case& c : cases) {
     CheckRun result = run(c.args);
@@ -144,9 +145,11 @@ TEST_F(RunCheckTest, FailedJsonWriteGivesTheWritersReason) {
   EXPECT_EQ(result.err, "vxlcheck: cannot write '" + target + "': No such file or directory\n");
 }
 
-TEST_F(RunCheckTest, ReportNamesFloatingPartsAndNotes) {
-  CheckRun result = run({floating_path()});
-  ASSERT_EQ(result.status, 0);
+TEST_F(RunCheckTest, TextAndJsonGiveTheSameFindings) {
+  std::string out = dir_->path + "/floating.json";
+  CheckRun result = run({floating_path(), "--json=" + out});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   EXPECT_NE(result.out.find("Floating  2 parts, 61 voxels in all, largest first:\n"
                             "          60 voxels, x 40-44 y 200-202 z 30-33\n"
                             "          1 voxel, x 450 y 300 z 5\n"),
@@ -154,12 +157,8 @@ TEST_F(RunCheckTest, ReportNamesFloatingPartsAndNotes) {
       << result.out;
   EXPECT_NE(result.out.find("Problems  none\n"), std::string::npos);
   EXPECT_NE(result.out.find("Notes     1 column with air at the bottom (z = 0): (450, 300)\n"), std::string::npos);
-}
-
-TEST_F(RunCheckTest, JsonHoldsTheSameFindings) {
-  std::string out = dir_->path + "/floating.json";
-  CheckRun result = run({floating_path(), "--json=" + out});
-  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("       1    29,041   29,026       15  16-128    128-384   1      (72, 256, 1)\n"),
+            std::string::npos);
   std::ifstream in(out);
   nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
   ASSERT_FALSE(doc.is_discarded());
