@@ -6,7 +6,8 @@ namespace garagegen {
 
 namespace {
 
-constexpr int kNoVoxel = -1000;  // height of an empty column, below every real one
+constexpr int kNoVoxel = -1000;
+constexpr int kSearchLimit = 64;  // how far visible_colour looks for a stored colour  // height of an empty column, below every real one
 
 // Brightness of a voxel that lies depth voxels below the cut: 1.15 right under it,
 // falling by 0.6 over the 63 voxels of the world's height.
@@ -15,30 +16,30 @@ float depth_factor(int depth) { return 1.15f - 0.6f * static_cast<float>(depth) 
 }  // namespace
 
 VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z) {
-  const uint8_t* solid = world.solid.get() + voxel_index(x, y, 0);
-  const VoxelColor* color = world.color.get() + voxel_index(x, y, 0);
-  if (color[z] != 0) return color[z];
-  bool up_open = true;
-  bool down_open = true;
-  for (int step = 1; step < kWorldZ && (up_open || down_open); ++step) {
-    if (up_open) {
-      int z_up = z + step;
-      if (z_up >= kWorldZ || solid[z_up] == 0) {
-        up_open = false;
-      } else if (color[z_up] != 0) {
-        return color[z_up];
-      }
-    }
-    if (down_open) {
-      int z_down = z - step;
-      if (z_down < 0 || solid[z_down] == 0) {
-        down_open = false;
-      } else if (color[z_down] != 0) {
-        return color[z_down];
+  VoxelColor stored = world.color[voxel_index(x, y, z)];
+  if (stored != 0) return stored;
+  // Walk from the voxel along each of the six directions while the voxel stays solid;
+  // the first coloured voxel met at the smallest distance wins (directions in the order
+  // -x, +x, -y, +y, -z, +z on ties).
+  const int kSteps[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  VoxelColor best = 0x80808080;
+  int best_distance = kSearchLimit + 1;
+  for (const auto& step : kSteps) {
+    for (int d = 1; d < best_distance; ++d) {
+      int vx = x + step[0] * d;
+      int vy = y + step[1] * d;
+      int vz = z + step[2] * d;
+      if (vx < 0 || vx >= kWorldX || vy < 0 || vy >= kWorldY || vz < 0 || vz >= kWorldZ) break;
+      int index = voxel_index(vx, vy, vz);
+      if (world.solid[index] == 0) break;
+      if (world.color[index] != 0) {
+        best = world.color[index];
+        best_distance = d;
+        break;
       }
     }
   }
-  return 0x80808080;
+  return best;
 }
 
 Image render_cut_view(const VoxelWorld& world, int cut_z) {

@@ -11,8 +11,9 @@ inline constexpr Rgb kBackgroundColour = 0x3C5064;
 
 // The colour to show for solid voxel (x, y, z). A map stores colours only for the voxels
 // that can be seen, so a voxel laid open by a cut (or a face at the world's edge) may
-// have none; it then takes the colour of the nearest voxel with one in the same solid
-// run of its column (the run's top or bottom is always stored), else mid grey.
+// have none; it then takes the colour of the nearest coloured voxel reached through
+// solid voxels straight along x, y or z (at most 64 away; a cut column shows the colour
+// of its sides rather than of a cap far above), else mid grey.
 VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z);
 
 // The 512 x 512 top view: pixel (x, y) is column (x, y), coloured by its topmost solid
