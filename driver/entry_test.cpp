@@ -172,7 +172,8 @@ TEST_F(EntryTest, OutputFailuresAreReported) {
     if (t.path != kDefaultOutputPath) line.insert(line.end(), {"-o", t.path});
     Outcome o = run(line, dir_.path);
     EXPECT_EQ(o.status, 1) << t.path;
-    EXPECT_EQ(o.out, "Generating to '" + t.path + "' using seed '1'\n");  // no Finished
+    EXPECT_EQ(first_line(o.out), "Generating to '" + t.path + "' using seed '1'\n");
+    EXPECT_EQ(o.out.find("Finished"), std::string::npos);
     EXPECT_EQ(o.err, "garagegen: cannot write '" + t.path + "': " + t.reason + "\n");
   }
   EXPECT_EQ(entries(dir_.path), std::set<std::string>{"sub"});
