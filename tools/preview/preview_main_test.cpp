@@ -1,0 +1,219 @@
+#include "tools/preview/preview_main.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tools/preview/png_test_util.h"
+#include "tools/preview/top_view.h"
+#include "world/map_writer.h"
+
+namespace garagegen {
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult run(std::vector<std::string> words) {
+  words.insert(words.begin(), "vxlpreview");
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int status = run_preview(static_cast<int>(words.size()), argv.data());
+  RunResult result{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
+  return result;
+}
+
+// A temporary folder with a small map: a block in one corner, every other column empty.
+class PreviewCommand : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new ScopedTempDir;
+    VoxelWorld world = make_voxel_world();
+    fill_box(world, 0, 63, 0, 63, 0, 9, 0x80A06040);
+    std::string reason;
+    ASSERT_TRUE(write_map(world, map_path(), &reason)) << reason;
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static std::string map_path() { return dir_->path + "/small.vxl"; }
+  static std::string in_dir(const std::string& name) { return dir_->path + "/" + name; }
+  static ScopedTempDir* dir_;
+};
+
+ScopedTempDir* PreviewCommand::dir_ = nullptr;
+
+TEST(DefaultPicturePath, ReplacesATrailingVxlElseAppends) {
+  EXPECT_EQ(default_picture_path("garage.vxl"), "garage.png");
+  EXPECT_EQ(default_picture_path("maps/a.b.vxl"), "maps/a.b.png");
+  EXPECT_EQ(default_picture_path("maps/garage"), "maps/garage.png");
+  EXPECT_EQ(default_picture_path("garage.VXL"), "garage.VXL.png");
+  EXPECT_EQ(default_picture_path(".vxl"), ".vxl.png");
+}
+
+TEST(RunPreview, HelpPrintsTheUsageToStandardOutput) {
+  for (const char* flag : {"-h", "--help"}) {
+    RunResult result = run({flag});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, kPreviewUsage);
+    EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(RunPreview, BadCommandLinesExitTwoWithTheProblemAndTheUsage) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* problem;
+  };
+  const Case kCases[] = {
+      {{}, "no map given"},                                       // nothing at all
+      {{"--iso"}, "no map given"},                                // a view but no map
+      {{"a.vxl", "b.vxl"}, "more than one map given"},           // two maps
+      {{"a.vxl", "--top", "--iso"}, "give at most one of --top, --cut, --storeys and --iso"},
+      {{"a.vxl", "--storeys", "--storeys"}, "give at most one of --top, --cut, --storeys and --iso"},
+      {{"a.vxl", "--cut", "5", "--top"}, "give at most one of --top, --cut, --storeys and --iso"},
+      {{"a.vxl", "--scale", "0"}, "--scale needs an integer from 1 to 8, not '0'"},
+      {{"a.vxl", "--scale", "9"}, "--scale needs an integer from 1 to 8, not '9'"},
+      {{"a.vxl", "--scale", "2x"}, "--scale needs an integer from 1 to 8, not '2x'"},
+      {{"a.vxl", "--scale=-1"}, "--scale needs an integer from 1 to 8, not '-1'"},
+      {{"a.vxl", "--scale", ""}, "--scale needs an integer from 1 to 8, not ''"},
+      {{"a.vxl", "--scale", "2", "--scale", "3"}, "--scale given twice"},
+      {{"a.vxl", "--cut", "64"}, "--cut needs an integer from 0 to 63, not '64'"},
+      {{"a.vxl", "--cut", "99999999999"}, "--cut needs an integer from 0 to 63, not '99999999999'"},
+      {{"a.vxl", "--cut", "-1"}, "--cut needs an integer from 0 to 63, not '-1'"},
+      {{"a.vxl", "--cut"}, "option '--cut' needs a value"},
+      {{"a.vxl", "-o"}, "option '-o' needs a value"},
+      {{"a.vxl", "-o", "x.png", "-o", "y.png"}, "-o given twice"},
+      {{"a.vxl", "--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"a.vxl", "-x"}, "unknown option '-x'"},
+  };
+  for (const Case& c : kCases) {
+    RunResult result = run(c.words);
+    EXPECT_EQ(result.status, 2) << c.problem;
+    EXPECT_EQ(result.err, std::string("vxlpreview: ") + c.problem + "\n" + kPreviewUsage);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST_F(PreviewCommand, UnreadableOrMalformedMapExitsOneWithTheReason) {
+  std::string missing = in_dir("missing.vxl");
+  RunResult result = run({missing});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vxlpreview: cannot read '" + missing + "': No such file or directory\n");
+
+  // Three bytes: the first span header is cut short (the reader's words).
+  std::string broken = in_dir("broken.vxl");
+  std::FILE* f = std::fopen(broken.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("abc", f);
+  std::fclose(f);
+  result = run({broken});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "vxlpreview: cannot read '" + broken + "': column (0, 0), span 0: the file ends inside the span header\n");
+  EXPECT_FALSE(std::filesystem::exists(in_dir("broken.png")));
+}
+
+TEST_F(PreviewCommand, WritesEachViewBesideTheMapOrToDashO) {
+  RunResult result = run({map_path()});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  Image top = decode_png_for_test(read_bytes_for_test(in_dir("small.png")));
+  ASSERT_EQ(top.width, 512);
+  ASSERT_EQ(top.height, 512);
+  EXPECT_EQ(pixel_at(top, 300, 300), kBackgroundColour);
+  EXPECT_NE(pixel_at(top, 30, 30), kBackgroundColour);
+
+  struct Case {
+    std::vector<std::string> options;
+    int width, height;
+  };
+  const Case kCases[] = {
+      {{"--cut", "3", "--scale", "2"}, 1024, 1024},
+      {{"--storeys"}, 2108, 576},
+      {{"--iso", "--scale=1"}, 2048, 1151},
+      {{"--top", "--scale", "3"}, 1536, 1536},
+  };
+  for (const Case& c : kCases) {
+    std::vector<std::string> words = c.options;
+    words.push_back("-o");
+    words.push_back(in_dir("view.png"));
+    words.push_back(map_path());  // the map after the options
+    result = run(words);
+    ASSERT_EQ(result.status, 0) << result.err;
+    Image image = decode_png_for_test(read_bytes_for_test(in_dir("view.png")));
+    EXPECT_EQ(image.width, c.width) << c.options[0];
+    EXPECT_EQ(image.height, c.height) << c.options[0];
+  }
+}
+
+// As root no permission stops a write, so the file size limit makes it fail: the
+// picture is larger than the limit, the temporary file cannot grow, and the old
+// picture must stay byte for byte, with nothing left beside it.
+TEST_F(PreviewCommand, FailedWriteLeavesTheOldPictureAsItWas) {
+  std::string out = in_dir("keep/out.png");
+  std::filesystem::create_directory(in_dir("keep"));
+  const std::string kOld = "an older picture";
+  std::FILE* f = std::fopen(out.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(kOld.c_str(), f);
+  std::fclose(f);
+  std::string err_path = in_dir("stderr.txt");
+
+  std::fflush(nullptr);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::FILE* err = std::freopen(err_path.c_str(), "w", stderr);
+    if (err == nullptr) _exit(99);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string map = map_path();
+    std::vector<std::string> words = {"vxlpreview", map, "-o", out};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int status = run_preview(static_cast<int>(words.size()), argv.data());
+    std::fflush(stderr);
+    _exit(status);
+  }
+  int wait_status = 0;
+  ASSERT_EQ(waitpid(child, &wait_status, 0), child);
+  ASSERT_TRUE(WIFEXITED(wait_status));
+  EXPECT_EQ(WEXITSTATUS(wait_status), 1);
+  std::vector<uint8_t> err = read_bytes_for_test(err_path);
+  EXPECT_EQ(std::string(err.begin(), err.end()), "vxlpreview: cannot write '" + out + "': File too large\n");
+  std::vector<uint8_t> kept = read_bytes_for_test(out);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), kOld);
+  int entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(in_dir("keep"))) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(PreviewCommand, PictureInAMissingFolderExitsOne) {
+  std::string out = in_dir("no/such/folder/out.png");
+  RunResult result = run({map_path(), "-o", out});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vxlpreview: cannot write '" + out + "': No such file or directory\n");
+}
+
+}  // namespace
+}  // namespace garagegen
