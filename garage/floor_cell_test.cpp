@@ -1,0 +1,121 @@
+#include "garage/floor_cell.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace garagegen {
+namespace {
+
+FloorShadeField constant_field(float value) {
+  FloorShadeField field;
+  std::fill(field.values.begin(), field.values.end(), value);
+  return field;
+}
+
+TEST(FloorCellIsMarked, PaintsTheGroundDeckBayLines) {
+  struct Case {
+    int32_t x, y;
+    bool painted;
+  };
+  // The ground deck: L = 3, R = 508, level 0, slab from -1 (taken as 0) to 2.
+  const Case cases[] = {
+      {10, 38, false}, {10, 39, true}, {10, 56, true}, {10, 471, true}, {10, 472, false},  // rail-side edge bays
+      {29, 20, true},   {47, 20, true},   {31, 20, false},   // bays along the y = 0 wall
+      {482, 500, true}, {481, 500, true}, {480, 500, false},  // bays along the y = 511 wall
+      {200, 95, true},  {200, 100, false}, {192, 100, true},  // central block, around the line y 94..96
+      {192, 250, false},                                      // no markings on the ground under the ramps
+      {93, 300, true},  {94, 300, true},  {95, 300, false},   // left double row, g = 94
+      {100, 62, true},  {100, 63, true},  {100, 61, false}, {100, 64, false},
+      {416, 300, true}, {417, 300, true}, {418, 300, false},  // right double row, g = 417
+      {391, 80, true},  {443, 80, true},  {390, 80, false}, {444, 80, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(floor_cell_is_marked(c.x, c.y, 0, 3, 508, 0), c.painted) << "(" << c.x << ", " << c.y << ")";
+  }
+}
+
+TEST(FloorCellIsMarked, MarksRampCellsAsTheCentralBlock) {
+  // The same cell as on the ground under the ramps, on a ramp strip starting at z 5 and
+  // measured from the edges of level 0.
+  EXPECT_FALSE(floor_cell_is_marked(192, 250, 0, 0, 511, 0));
+  EXPECT_TRUE(floor_cell_is_marked(192, 250, 5, 0, 511, 0));
+  EXPECT_FALSE(floor_cell_is_marked(194, 250, 5, 0, 511, 0));
+  EXPECT_FALSE(floor_cell_is_marked(192, 210, 5, 0, 511, 0));  // between the bands 151..201 and 231..281
+}
+
+TEST(FloorCellIsMarked, LeavesTheAislesBareFromLevelTwoUp) {
+  int painted_level0 = 0;
+  for (int level = 0; level <= 4; ++level) {
+    for (int y = 38; y <= 474; ++y) {
+      for (int x = 29; x <= 482; ++x) {
+        if (x >= 174 && x <= 338) continue;  // the central block is not an aisle
+        bool painted = floor_cell_is_marked(x, y, 0, 3, 508, level);
+        if (level >= 2) {
+          ASSERT_FALSE(painted) << x << "," << y << " level " << level;
+        }
+        if (level == 0 && painted) ++painted_level0;
+      }
+    }
+  }
+  EXPECT_GT(painted_level0, 0);
+}
+
+TEST(FloorSlabColor, TintsEachLevel) {
+  // Shade 10 on levels 0 to 4: grey, magenta, yellow, cyan, grey.
+  const VoxelColor expected[5] = {0x804A4A4Au, 0x80544A54u, 0x8054544Au, 0x804A5454u, 0x804A4A4Au};
+  for (int level = 0; level < 5; ++level) EXPECT_EQ(floor_slab_color(10, level), expected[level]) << level;
+  EXPECT_EQ(floor_line_color(10), 0x80F5F5F5u);
+  EXPECT_EQ(floor_slab_color(95, 1), 0x80FE9FFEu);  // the largest shade that never carries
+}
+
+TEST(DrawFloorCell, DrawsTheSlabAndPaintsItsTopVoxel) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  const FloorShadeField field = constant_field(12.9f);  // counts as shade 12
+  const VoxelColor slab = floor_slab_color(12, 0), line = floor_line_color(12);
+  ASSERT_EQ(line, 0x80F3F3F3u);
+  draw_floor_cell(world, field, 10, 39, -1, 2, 3, 508, 0);  // painted
+  draw_floor_cell(world, field, 10, 38, -1, 2, 3, 508, 0);  // not painted
+  const struct {
+    int y, z;
+    uint8_t solid;
+    VoxelColor color;
+  } expected[] = {
+      {39, 0, 1, slab}, {39, 1, 1, slab}, {39, 2, 1, line}, {39, 3, 0, 0},
+      {38, 0, 1, slab}, {38, 1, 1, slab}, {38, 2, 1, slab}, {38, 3, 0, 0},
+  };
+  for (const auto& e : expected) {
+    int i = voxel_index(10, e.y, e.z);
+    EXPECT_EQ(world.solid[i], e.solid) << e.y << "," << e.z;
+    EXPECT_EQ(world.color[i], e.color) << e.y << "," << e.z;
+  }
+  // z0 = -1 draws from 0, and the marking rule then sees 0: the ground under the ramps.
+  draw_floor_cell(world, field, 192, 250, -1, 2, 3, 508, 0);
+  EXPECT_EQ(world.color[voxel_index(192, 250, 2)], slab);
+  // Drawn on a ramp from 5 the same cell is painted, with the tint of its level.
+  draw_floor_cell(world, field, 192, 250, 5, 8, 0, 511, 2);
+  EXPECT_EQ(world.color[voxel_index(192, 250, 5)], floor_slab_color(12, 2));
+  EXPECT_EQ(world.color[voxel_index(192, 250, 8)], line);
+  EXPECT_EQ(world.color[voxel_index(192, 250, 2)], slab);  // the ground slab stays below
+  EXPECT_EQ(world.solid[voxel_index(192, 250, 3)], 0);
+  EXPECT_EQ(world.solid[voxel_index(192, 250, 4)], 0);
+}
+
+TEST(DrawFloorArea, CoversExactlyItsRectangleAndNeverReorders) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  const FloorShadeField field = constant_field(10.0f);
+  draw_floor_area(world, field, 5, 4, 0, 511, 0, 2, 3, 508, 0);  // x0 > x1
+  draw_floor_area(world, field, 0, 511, 9, 8, 0, 2, 3, 508, 0);  // y0 > y1
+  EXPECT_EQ(std::count(world.solid.get(), world.solid.get() + kVoxelCount, 1), 0);
+  draw_floor_area(world, field, 20, 22, 100, 101, 4, 6, 3, 508, 1);
+  EXPECT_EQ(std::count(world.solid.get(), world.solid.get() + kVoxelCount, 1), 3 * 2 * 3);
+  for (int x = 20; x <= 22; ++x)
+    for (int y = 100; y <= 101; ++y) EXPECT_EQ(world.color[voxel_index(x, y, 4)], 0x80544A54u);
+  // (20..22, 100..101) lies in the left edge bays (x < L + 26), between lines: unpainted.
+  EXPECT_EQ(world.color[voxel_index(21, 101, 6)], 0x80544A54u);
+}
+
+}  // namespace
+}  // namespace garagegen
