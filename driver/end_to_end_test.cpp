@@ -76,12 +76,13 @@ TEST(EndToEnd, DefaultRunIsReproducibleAndPinned) {
   const ProgramRun second = run_garagegen("-s1337 -o" + b);
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, generating(a, 1337) + "Found 12 vehicles in directory 'pg_cars/1337101_rot90'\n" +
-                           "Attempting to occupy 300 of 828 spaces\nPlaced PLACED cars\nFinished\n");
+                           "Attempting to occupy 300 of 828 spaces\nPlaced 257 cars\nFinished\n");
   const std::vector<uint8_t> bytes = read_file(a);
   EXPECT_EQ(bytes, read_file(b));
   // The whole map of seed 1337 with the sample vehicles. A commit that changes the
   // output on purpose updates this figure and says why in its message.
-  EXPECT_EQ(fnv1a64(bytes), 0x0ull) << "size " << bytes.size();
+  EXPECT_EQ(bytes.size(), 10202968u);
+  EXPECT_EQ(fnv1a64(bytes), 0xe58d932ecc0864a0ull);
 }
 
 TEST(EndToEnd, OptionsReachTheGeneration) {
@@ -93,9 +94,9 @@ TEST(EndToEnd, OptionsReachTheGeneration) {
   const std::string found = "Found 12 vehicles in directory 'pg_cars/1337101_rot90'\n";
   const Case cases[] = {
       // Small count, one-car groups, half size, recoloured, debug regions.
-      {"-s 7 -n 5 -g 1 -r 50 -c -d", found + "Attempting to occupy 5 of 828 spaces\nPlaced P1 cars\n"},
+      {"-s 7 -n 5 -g 1 -r 50 -c -d", found + "Attempting to occupy 5 of 828 spaces\nPlaced 5 cars\n"},
       // A count past every space tries them all; the number reader saturates.
-      {"-s 7 -n 99999999999 -r 99999999999", found + "Attempting to occupy 828 of 828 spaces\nPlaced P2 cars\n"},
+      {"-s 7 -n 99999999999 -r 99999999999", found + "Attempting to occupy 828 of 828 spaces\nPlaced 317 cars\n"},
       // A negative count is passed on: no attempt.
       {"-s 7 -n -3", found + "Attempting to occupy -3 of 828 spaces\nPlaced 0 cars\n"},
       // No vehicle directory: the garage alone.
@@ -128,7 +129,7 @@ TEST(EndToEnd, BadFilesAreWarnedAndTheOthersUsed) {
   EXPECT_EQ(run.out, generating(map, 3) + "Found 6 vehicles in directory '" + cars + "'\n" +
                          "Warning: couldn't read '" + cars + "/b_dangling.kv6'\n" + "Warning: couldn't read '" +
                          cars + "/c_fifo.kv6'\n" + "Warning: couldn't read '" + cars + "/d_notes.kv6'\n" +
-                         "Attempting to occupy 300 of 828 spaces\nPlaced P3 cars\nFinished\n");
+                         "Attempting to occupy 300 of 828 spaces\nPlaced 279 cars\nFinished\n");
   EXPECT_GT(read_file(map).size(), 0u);
 
   const ProgramRun empty = run_garagegen("-s 3 -o " + map + " -v " + dir.path + "/empty");
