@@ -4,7 +4,7 @@ namespace garagegen {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;  // keeps the keys in the order written
 
 json box_json(const VoxelBox& box) {
   return json{{"min", {box.x0, box.y0, box.z0}}, {"max", {box.x1, box.y1, box.z1}}};
@@ -72,9 +72,9 @@ json check_report_json(const CheckReport& report, const std::string& map_name) {
   };
 }
 
-std::string check_json_text(const nlohmann::json& document) {
+std::string check_json_text(const nlohmann::ordered_json& document) {
   // The replace handler keeps dump from throwing on a file name that is not UTF-8.
-  return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace garagegen

@@ -11,11 +11,11 @@
 
 namespace garagegen {
 
-// The report of the map named map_name as JSON.
-nlohmann::json check_report_json(const CheckReport& report, const std::string& map_name);
+// The report of the map named map_name as JSON, its keys in the order of the README.
+nlohmann::ordered_json check_report_json(const CheckReport& report, const std::string& map_name);
 
 // The document's text: indented by two, ending in a newline. Bytes of map_name that are
 // not UTF-8 come out as U+FFFD.
-std::string check_json_text(const nlohmann::json& document);
+std::string check_json_text(const nlohmann::ordered_json& document);
 
 }  // namespace garagegen
