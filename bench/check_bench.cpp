@@ -1,5 +1,6 @@
 // The whole check of a garage map, as vxlcheck does it: read the file, decode it, and
-// build the report with its floating parts and standing places.
+// build the report with its floating parts and standing places, as text and as JSON.
+// Two maps: the garage alone, and the default map (seed 1337, the sample vehicles).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/generation.h"
+#include "garage/garage_builder.h"
 #include "tools/check/check_json.h"
 #include "tools/check/check_text.h"
 #include "tools/check/map_check.h"
@@ -17,41 +20,50 @@
 namespace garagegen {
 namespace {
 
-// Until the garage builder is in: four stepped decks with rails, columns and a floating
-// block, about as many voxels and spans as the garage.
-void draw_stand_in_garage(VoxelWorld& world) {
-  for (int level = 0; level < 4; ++level) {
-    int t = 2 + 17 * level, a = 40 * level, b = 511 - 40 * level;
-    fill_box(world, a + 3, b - 3, 0, 511, t < 3 ? 0 : t - 3, t, 0x80707070);
-    fill_box(world, a, a + 2, 0, 511, t + 1, t + 3, 0x80808080);
-    fill_box(world, b - 2, b, 0, 511, t + 1, t + 3, 0x80808080);
-    for (int x = a + 16; x < b; x += 16) fill_box(world, x, x, 0, 511, t - 5, t - 4, 0x80FFFFFF);
-  }
-  fill_box(world, 0, 511, 0, 11, 0, 59, 0x80202020);
-  fill_box(world, 0, 511, 500, 511, 0, 59, 0x80202020);
-  for (int x = 40; x < 480; x += 48)
-    for (int y = 16; y < 500; y += 48) fill_box(world, x - 4, x + 3, y - 4, y + 3, 0, 61, 0x80604040);
-}
+const char* const kSamples = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
 
-// A garage map in a temporary file, made once for all the runs.
-struct GarageMapFile {
+// The two maps in a temporary directory, made once for all the runs.
+struct BenchMaps {
   std::string dir;
-  std::string path;
-  GarageMapFile() {
+  std::string garage_path;   // empty when it could not be made
+  std::string default_path;  // empty when it could not be made
+  BenchMaps() {
     std::string pattern = (std::filesystem::temp_directory_path() / "check-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
     dir = pattern;
-    VoxelWorld world = make_voxel_world();
-    if (!world.solid) return;
-    draw_stand_in_garage(world);
     std::string reason;
-    if (write_map(world, dir + "/garage.vxl", &reason)) path = dir + "/garage.vxl";
+    {
+      VoxelWorld world = make_voxel_world();
+      GarageLists lists;
+      FloorShadeField field;
+      RandomState random;
+      random_seed(random, 1337);
+      if (!world.solid) return;
+      build_garage(world, lists, field, random);
+      if (write_map(world, dir + "/garage.vxl", &reason)) garage_path = dir + "/garage.vxl";
+    }
+    VoxelWorld world = make_voxel_world();
+    GarageLists lists;
+    RandomState random;
+    random_seed(random, 1337);
+    OptionTable options;
+    options.entries[static_cast<unsigned char>('v')] = std::string(kSamples);
+    FILE* quiet = std::fopen("/dev/null", "w");
+    if (!world.solid || !quiet) return;
+    run_generation(world, lists, random, options, 0, quiet);
+    std::fclose(quiet);
+    if (write_map(world, dir + "/default.vxl", &reason)) default_path = dir + "/default.vxl";
   }
-  ~GarageMapFile() {
+  ~BenchMaps() {
     std::error_code error;
     if (!dir.empty()) std::filesystem::remove_all(dir, error);
   }
 };
+
+const BenchMaps& bench_maps() {
+  static BenchMaps maps;
+  return maps;
+}
 
 std::vector<uint8_t> read_bytes(const std::string& path) {
   std::vector<uint8_t> bytes;
@@ -64,17 +76,15 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
   return bytes;
 }
 
-void BM_CheckGarageMap(benchmark::State& state) {
-  static GarageMapFile map;
-  if (map.path.empty()) {
-    state.SkipWithError("cannot make the garage map");
+void check_map(benchmark::State& state, const std::string& path) {
+  if (path.empty()) {
+    state.SkipWithError("cannot make the map");
     return;
   }
-  // The world is allocated once, as vxlcheck allocates it once per run; read_map
-  // overwrites every voxel.
-  VoxelWorld world = make_voxel_world();
   for (auto _ : state) {
-    std::vector<uint8_t> bytes = read_bytes(map.path);
+    // The world is allocated in every run, as vxlcheck does once per process.
+    VoxelWorld world = make_voxel_world();
+    std::vector<uint8_t> bytes = read_bytes(path);
     std::string reason;
     if (!read_map(bytes, world, &reason)) {
       state.SkipWithError(reason.c_str());
@@ -85,13 +95,18 @@ void BM_CheckGarageMap(benchmark::State& state) {
       state.SkipWithError(reason.c_str());
       return;
     }
-    std::string text = format_check_report(*report, map.path);
-    std::string json = check_json_text(check_report_json(*report, map.path));
+    std::string text = format_check_report(*report, path);
+    std::string json = check_json_text(check_report_json(*report, path));
     benchmark::DoNotOptimize(text.data());
     benchmark::DoNotOptimize(json.data());
   }
 }
+
+void BM_CheckGarageMap(benchmark::State& state) { check_map(state, bench_maps().garage_path); }
 BENCHMARK(BM_CheckGarageMap)->Unit(benchmark::kMillisecond);
+
+void BM_CheckDefaultMap(benchmark::State& state) { check_map(state, bench_maps().default_path); }
+BENCHMARK(BM_CheckDefaultMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace garagegen
