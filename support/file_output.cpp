@@ -120,6 +120,9 @@ bool write_file_atomically(const std::string& path, std::span<const uint8_t> byt
     return write_and_rename(fd, temp_path, path, bytes, nullptr, reason);
   }
   if (!S_ISREG(target.st_mode)) return write_directly(path, bytes, reason);
+  // A file that its owner may not write is refused, as opening it for writing would be,
+  // even though a rename over it would succeed.
+  if (access(path.c_str(), W_OK) != 0) return fail(reason, errno);
 
   char* resolved = realpath(path.c_str(), nullptr);
   if (!resolved) return fail(reason, errno);

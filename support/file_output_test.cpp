@@ -195,7 +195,7 @@ TEST(WriteFileAtomically, FailedWriteLeavesTheExistingFileAndNoTemporary) {
 }
 
 // A directory that refuses new files: a writable file in it is rewritten in place, a new
-// file cannot be made. Runs as an unprivileged user (root ignores the permissions).
+// file cannot be made; a read-only file in a writable directory is refused. Runs as an unprivileged user (root ignores the permissions).
 TEST(WriteFileAtomically, DirectoryWithoutWritePermission) {
   ScopedDir dir;
   std::string locked = dir.path + "/locked";
@@ -203,7 +203,9 @@ TEST(WriteFileAtomically, DirectoryWithoutWritePermission) {
   write_text(locked + "/map.vxl", "old");
   chmod((locked + "/map.vxl").c_str(), 0666);
   chmod(locked.c_str(), 0555);
-  chmod(dir.path.c_str(), 0755);
+  write_text(dir.path + "/readonly.vxl", "kept");
+  chmod((dir.path + "/readonly.vxl").c_str(), 0444);
+  chmod(dir.path.c_str(), 0777);
   int status = in_child([&] {
     if (geteuid() == 0) {
       const passwd* nobody = getpwnam("nobody");
@@ -212,13 +214,18 @@ TEST(WriteFileAtomically, DirectoryWithoutWritePermission) {
     std::string reason;
     if (!write_file_atomically(locked + "/map.vxl", bytes_of("new"), &reason)) return 1;
     if (write_file_atomically(locked + "/other.vxl", bytes_of("new"), &reason)) return 2;
-    return reason == "Permission denied" ? 0 : 3;
+    if (reason != "Permission denied") return 3;
+    // A file the user may not write is refused even where a rename would work.
+    if (write_file_atomically(dir.path + "/readonly.vxl", bytes_of("new"), &reason)) return 4;
+    return reason == "Permission denied" ? 0 : 5;
   });
   chmod(locked.c_str(), 0755);
   if (status == 77) GTEST_SKIP() << "cannot become an unprivileged user";
   EXPECT_EQ(status, 0);
   EXPECT_EQ(read_text(locked + "/map.vxl"), "new");
   EXPECT_EQ(entries(locked), std::set<std::string>{"map.vxl"});
+  EXPECT_EQ(read_text(dir.path + "/readonly.vxl"), "kept");
+  EXPECT_EQ(entries(dir.path), (std::set<std::string>{"locked", "readonly.vxl"}));
 }
 
 }  // namespace
