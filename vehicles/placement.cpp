@@ -7,6 +7,9 @@ namespace garagegen {
 
 namespace {
 
+// The shuffle exchanges whole records of four 32-bit fields; a map depends on that size.
+static_assert(sizeof(ParkingSpace) == 16);
+
 constexpr int32_t kCandidateLimit = 50;  // spaces looked at when a group goes on
 constexpr int64_t kDifferenceClamp = int64_t{1} << 24;
 constexpr int32_t kTopWritableZ = 62;  // a vehicle never writes z 63
