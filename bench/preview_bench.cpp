@@ -1,10 +1,12 @@
 // Every picture vxlpreview makes of one garage map: top view, a storey cutaway, the four
-// storeys side by side and the oblique view, each encoded as PNG.
+// storeys side by side and the oblique view, each encoded as PNG. The map is read back
+// from its file bytes first, so hidden voxels carry no colour, as in vxlpreview.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "garage/garage_builder.h"
 #include "tools/preview/image.h"
 #include "tools/preview/iso_view.h"
 #include "tools/preview/png_encode.h"
@@ -17,28 +19,22 @@
 namespace garagegen {
 namespace {
 
-// A stand-in garage: four decks stepping in by 40 per level with rails, two outer walls,
-// 81 columns and a few cars.
+// The garage with a block of a car's size in every third parking space, turned to the
+// space's facing.
 void draw_garage(VoxelWorld& world) {
-  const VoxelColor kTint[4] = {0x804A4A4A, 0x80544A54, 0x8054544A, 0x804A5454};
-  for (int level = 0; level < 4; ++level) {
-    int top = 2 + 17 * level;
-    int a = 40 * level;
-    int b = 511 - a;
-    fill_box(world, a + 3, b - 3, 0, 511, top < 3 ? 0 : top - 3, top, kTint[level]);
-    for (int y = 39; y <= 473; y += 18) fill_box(world, a + 3, b - 3, y, y + 1, top, top, 0x80F0F0F0);
-    fill_box(world, a, a + 2, 0, 511, top + 1, top + 3, 0x80808080);
-    fill_box(world, b - 2, b, 0, 511, top + 1, top + 3, 0x80808080);
-    if (level > 0) fill_box(world, 174, 338, 176, 336, top - 6, top, 0);
+  GarageLists lists;
+  FloorShadeField field;
+  RandomState random;
+  random_seed(random, 1337);
+  build_garage(world, lists, field, random);
+  const VoxelColor kCars[4] = {0x80C02828, 0x802850C0, 0x80E0C020, 0x8030A040};
+  for (size_t i = 0; i < lists.parking_spaces.size(); i += 3) {
+    const ParkingSpace& space = lists.parking_spaces[i];
+    int half_x = space.facing % 2 == 0 ? 8 : 4;
+    int half_y = space.facing % 2 == 0 ? 4 : 8;
+    fill_box(world, space.x - half_x, space.x + half_x, space.y - half_y, space.y + half_y, space.z + 1, space.z + 7,
+             kCars[i % 4]);
   }
-  fill_box(world, 0, 511, 0, 11, 0, 59, 0x80202020);
-  fill_box(world, 0, 511, 500, 511, 0, 59, 0x80202020);
-  const int kColumnX[9] = {40, 80, 120, 174, 256, 338, 392, 431, 471};
-  const int kColumnY[9] = {16, 58, 117, 176, 256, 336, 453, 394, 495};
-  for (int x : kColumnX) {
-    for (int y : kColumnY) fill_box(world, x - 4, x + 3, y - 4, y + 3, 0, 61, 0x80604040);
-  }
-  for (int k = 0; k < 24; ++k) fill_box(world, 8, 23, 43 + 18 * k, 51 + 18 * k, 3, 9, 0x80C02828);
 }
 
 // The map as vxlpreview sees it: written, then read back (hidden voxels without colour).

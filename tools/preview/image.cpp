@@ -92,10 +92,9 @@ Image scale_image(const Image& image, int factor) {
 }
 
 Rgb shade_rgb(Rgb colour, float factor) {
-  auto channel = [factor](Rgb c) {
-    float v = static_cast<float>(c & 0xFF) * factor + 0.5f;
-    return static_cast<Rgb>(std::clamp(v, 0.0f, 255.0f));
-  };
+  // Fixed point with 8 fraction bits; factors stay far below 2^16.
+  uint32_t k = static_cast<uint32_t>(std::clamp(factor, 0.0f, 255.0f) * 256.0f + 0.5f);
+  auto channel = [k](Rgb c) { return std::min<Rgb>(255, ((c & 0xFF) * k + 128) >> 8); };
   return (channel(colour >> 16) << 16) | (channel(colour >> 8) << 8) | channel(colour);
 }
 

@@ -1,7 +1,10 @@
 #include "tools/preview/iso_view.h"
 
 #include <algorithm>
+#include <bit>
+#include <vector>
 
+#include "tools/preview/solid_bits.h"
 #include "tools/preview/top_view.h"
 
 namespace garagegen {
@@ -19,30 +22,43 @@ inline void put(uint8_t* p, Rgb colour) {
 Image render_iso_view(const VoxelWorld& world) {
   Image image = make_image(kIsoWidth, kIsoHeight, kBackgroundColour);
   if (image.width == 0) return image;
-  const uint8_t* solid = world.solid.get();
+  std::vector<uint64_t> bits = solid_bits(world);
+  if (bits.empty()) return Image{};
   const VoxelColor* color = world.color.get();
   size_t row_bytes = static_cast<size_t>(image.width) * 3;
   // Higher voxels a little brighter, so that the decks of the terrace tell apart.
   float height_factor[kWorldZ];
   for (int z = 0; z < kWorldZ; ++z) height_factor[z] = 0.82f + 0.3f * static_cast<float>(z) / 63.0f;
 
+  // The packed flags (2 MiB) stay in cache while the columns are visited diagonally.
   for (int s = 0; s <= (kWorldX - 1) + (kWorldY - 1); ++s) {
     int x_first = std::max(0, s - (kWorldY - 1));
     int x_last = std::min(kWorldX - 1, s);
     for (int x = x_first; x <= x_last; ++x) {
       int y = s - x;
-      const uint8_t* column = solid + voxel_index(x, y, 0);
-      const uint8_t* east = x + 1 < kWorldX ? solid + voxel_index(x + 1, y, 0) : nullptr;
-      const uint8_t* south = y + 1 < kWorldY ? solid + voxel_index(x, y + 1, 0) : nullptr;
+      uint64_t column = bits[solid_bits_index(x, y)];
+      if (column == 0) continue;
+      uint64_t east = x + 1 < kWorldX ? bits[solid_bits_index(x + 1, y)] : 0;
+      uint64_t south = y + 1 < kWorldY ? bits[solid_bits_index(x, y + 1)] : 0;
+      // Voxels with an open top (the world's top counts as open), +x or +y face.
+      uint64_t open = column & (~(column >> 1) | ~east | ~south);
       int u = 2 * (x - y) + (kWorldY - 1) * 2;
-      for (int z = 0; z < kWorldZ; ++z) {
-        if (column[z] == 0) continue;
-        bool top_open = z + 1 == kWorldZ || column[z + 1] == 0;
-        bool east_open = east == nullptr || east[z] == 0;
-        bool south_open = south == nullptr || south[z] == 0;
-        if (!top_open && !east_open && !south_open) continue;
+      // Faces on the world's edge belong to voxels that the map stores no colour for; one
+      // colour found for such a voxel serves the rest of its solid run (a wall's end).
+      VoxelColor run_colour = 0;
+      int run_top = -1;
+      while (open != 0) {
+        int z = std::countr_zero(open);
+        open &= open - 1;
         VoxelColor stored = color[voxel_index(x, y, z)];
-        Rgb base = (stored != 0 ? stored : visible_colour(world, x, y, z)) & 0xFFFFFF;
+        if (stored == 0) {
+          if (z > run_top) {
+            run_colour = visible_colour(world, x, y, z);
+            run_top = z + std::countr_one(column >> z) - 1;
+          }
+          stored = run_colour;
+        }
+        Rgb base = stored & 0xFFFFFF;
         float f = height_factor[z];
         Rgb top = shade_rgb(base, kIsoTopShade * f);
         Rgb right = shade_rgb(base, kIsoRightShade * f);

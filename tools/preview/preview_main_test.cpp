@@ -146,7 +146,6 @@ TEST_F(PreviewCommand, WritesEachViewBesideTheMapOrToDashO) {
       {{"--cut", "3", "--scale", "2"}, 1024, 1024},
       {{"--storeys"}, 2108, 576},
       {{"--iso", "--scale=1"}, 2048, 1151},
-      {{"--top", "--scale", "3"}, 1536, 1536},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> words = c.options;

@@ -1,6 +1,9 @@
 #include "tools/preview/top_view.h"
 
+#include <bit>
 #include <vector>
+
+#include "tools/preview/solid_bits.h"
 
 namespace garagegen {
 
@@ -20,8 +23,10 @@ VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z) {
   if (stored != 0) return stored;
   // Walk from the voxel along each of the six directions while the voxel stays solid;
   // the first coloured voxel met at the smallest distance wins (directions in the order
-  // -x, +x, -y, +y, -z, +z on ties).
-  const int kSteps[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  // -z, +z, -y, +y, -x, +x on ties).
+  // Nearest first along z, whose voxels lie side by side in memory: a far walk along x
+  // (through a wall, say) is then cut short by what z and y found.
+  const int kSteps[6][3] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
   VoxelColor best = 0x80808080;
   int best_distance = kSearchLimit + 1;
   for (const auto& step : kSteps) {
@@ -43,21 +48,25 @@ VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z) {
 }
 
 Image render_cut_view(const VoxelWorld& world, int cut_z) {
+  std::vector<uint64_t> bits = solid_bits(world);
+  if (bits.empty()) return Image{};
+  return render_cut_view(world, bits, cut_z);
+}
+
+Image render_cut_view(const VoxelWorld& world, const std::vector<uint64_t>& bits, int cut_z) {
   Image image = make_image(kWorldX, kWorldY, kBackgroundColour);
   if (image.width == 0) return image;
   // Heights and colours of each column's topmost voxel at or below the cut, y outer.
   std::vector<int> height(kColumnCount, kNoVoxel);
   std::vector<VoxelColor> colour(kColumnCount, 0);
+  uint64_t below_cut = cut_z >= kWorldZ - 1 ? ~uint64_t{0} : (uint64_t{1} << (cut_z + 1)) - 1;
   for (int x = 0; x < kWorldX; ++x) {
     for (int y = 0; y < kWorldY; ++y) {
-      const uint8_t* solid = world.solid.get() + voxel_index(x, y, 0);
-      for (int z = cut_z; z >= 0; --z) {
-        if (solid[z] != 0) {
-          height[y * kWorldX + x] = z;
-          colour[y * kWorldX + x] = visible_colour(world, x, y, z);
-          break;
-        }
-      }
+      uint64_t word = bits[solid_bits_index(x, y)] & below_cut;
+      if (word == 0) continue;
+      int z = 63 - std::countl_zero(word);
+      height[y * kWorldX + x] = z;
+      colour[y * kWorldX + x] = visible_colour(world, x, y, z);
     }
   }
   for (int y = 0; y < kWorldY; ++y) {
@@ -69,10 +78,16 @@ Image render_cut_view(const VoxelWorld& world, int cut_z) {
       // catches it, a column at the foot of a higher neighbour lies in its shadow.
       int west = x > 0 ? height[y * kWorldX + x - 1] : h;
       int north = y > 0 ? height[(y - 1) * kWorldX + x] : h;
+      // A rise of one voxel (the steps of a ramp) gets a faint line, so that ramps show
+      // which way they climb.
       if (west > h + 1 || north > h + 1) {
         factor *= 0.72f;
       } else if (h > west + 1 || h > north + 1) {
         factor *= 1.22f;
+      } else if (west > h || north > h) {
+        factor *= 0.93f;
+      } else if (h > west || h > north) {
+        factor *= 1.07f;
       }
       set_pixel(image, x, y, shade_rgb(colour[y * kWorldX + x] & 0xFFFFFF, factor));
     }

@@ -1,6 +1,9 @@
 // Pictures straight from above: the top view and the storey cutaway.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "tools/preview/image.h"
 #include "world/voxel_world.h"
 
@@ -18,7 +21,8 @@ VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z);
 
 // The 512 x 512 top view: pixel (x, y) is column (x, y), coloured by its topmost solid
 // voxel, brighter the higher it stands, with a light edge where a column stands above its
-// -x or -y neighbour and a shadow where it stands below one. world is in drawing order
+// -x or -y neighbour and a shadow where it stands below one (a faint one for a step of
+// a single voxel). world is in drawing order
 // (z = 0 at the ground). Returns an empty image when the memory cannot be had.
 Image render_top_view(const VoxelWorld& world);
 
@@ -26,5 +30,8 @@ Image render_top_view(const VoxelWorld& world);
 // Heights are shaded relative to the cut, so the floor under the cut reads as brightly
 // as the roof does in the top view. REQUIRES: 0 <= cut_z < 64.
 Image render_cut_view(const VoxelWorld& world, int cut_z);
+
+// render_cut_view with the world's solid_bits already at hand (several cuts of one map).
+Image render_cut_view(const VoxelWorld& world, const std::vector<uint64_t>& bits, int cut_z);
 
 }  // namespace garagegen
