@@ -155,6 +155,7 @@ TEST_F(RunCheckTest, TextAndJsonGiveTheSameFindings) {
                             "          1 voxel, x 450 y 300 z 5\n"),
             std::string::npos)
       << result.out;
+  EXPECT_EQ(result.out.rfind("Map       " + floating_path() + ": 2,097,448 bytes, 20% of the 10 MiB limit\n", 0), 0u);
   EXPECT_NE(result.out.find("Problems  none\n"), std::string::npos);
   EXPECT_NE(result.out.find("Notes     1 column with air at the bottom (z = 0): (450, 300)\n"), std::string::npos);
   EXPECT_NE(result.out.find("       1    29,041   29,026       15  16-128    128-384   1      (72, 256, 1)\n"),

@@ -37,7 +37,8 @@ std::string group_line(const PlaceGroup& group) {
 
 std::string format_check_report(const CheckReport& report, const std::string& map_name) {
   std::string text;
-  text += "Map       " + map_name + ": " + grouped_number(report.file_size) + " bytes\n";
+  text += "Map       " + map_name + ": " + grouped_number(report.file_size) + " bytes, " +
+          std::to_string(report.file_size * 100 / kMapSizeLimit) + "% of the 10 MiB limit\n";
   text += "Voxels    " + grouped_number(report.solid_voxels) + " solid, " +
           grouped_number(report.surface_voxels) + " on the surface\n";
   char spans[80];
