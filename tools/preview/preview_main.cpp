@@ -65,7 +65,7 @@ bool parse_preview_options(int argc, char** argv, PreviewOptions* options, std::
       {"top", no_argument, nullptr, kOptTop},         {"cut", required_argument, nullptr, kOptCut},
       {"storeys", no_argument, nullptr, kOptStoreys}, {"iso", no_argument, nullptr, kOptIso},
       {"scale", required_argument, nullptr, kOptScale}, {"help", no_argument, nullptr, 'h'},
-      {"output", required_argument, nullptr, 'o'},    {nullptr, 0, nullptr, 0},
+      {nullptr, 0, nullptr, 0},
   };
   // getopt keeps its position in globals: start afresh on every call (0 also makes GNU
   // getopt reread its settings), and report problems ourselves.

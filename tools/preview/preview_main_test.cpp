@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/preview/png_test_util.h"
+#include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
 #include "world/map_writer.h"
 
@@ -144,7 +145,7 @@ TEST_F(PreviewCommand, WritesEachViewBesideTheMapOrToDashO) {
   };
   const Case kCases[] = {
       {{"--cut", "3", "--scale", "2"}, 1024, 1024},
-      {{"--storeys"}, 2108, 576},
+      {{"--storeys"}, storey_panel_left(kStoreyCount), kStoreyPanelTop + 512 + kStoreyMargin},
       {{"--iso", "--scale=1"}, 2048, 1151},
   };
   for (const Case& c : kCases) {

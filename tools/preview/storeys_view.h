@@ -15,7 +15,7 @@ inline constexpr int kStoreyCount = 4;
 inline constexpr int kStoreyCutHeights[kStoreyCount] = {13, 30, 47, 63};
 
 // Layout of the picture: a dark frame, a band of labels on top, the panels in a row.
-inline constexpr int kStoreyMargin = 12;
+inline constexpr int kStoreyMargin = 16;
 inline constexpr int kStoreyLabelBand = 40;  // height of the band above the panels
 inline constexpr Rgb kStoreyFrameColour = 0x16191E;
 
