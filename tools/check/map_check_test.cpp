@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tools/check/check_main.h"
 #include "tools/check/check_test_support.h"
 
 namespace garagegen {
@@ -114,12 +115,15 @@ TEST(MakeCheckReport, CountsVoxelsAndNotesColumnsWithoutABottomVoxel) {
 
 TEST(MakeCheckReport, ReportsAFileOverTenMebibytes) {
   // Every other voxel solid in 81 rows of columns: 32 spans of 8 bytes each, 256 bytes a
-  // column, so the file passes 10 MiB.
+  // column, so the file passes 10 MiB. One full column at (81, 0) joins the layers into a
+  // single part on the ground, so the size is the only thing wrong.
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
   for (int z = 0; z < 64; z += 2) fill_box(world, 0, 80, 0, 511, z, z, kGrey);
+  fill_column(world, 81, 0, 0, 63, kGrey);
   std::vector<uint8_t> bytes = encode_and_reload(world);
-  EXPECT_EQ(bytes.size(), 81u * 512 * 256 + (512u - 81) * 512 * 4);
+  // The full column is all surface (air at x 82): one span of 64 colours.
+  EXPECT_EQ(bytes.size(), 81u * 512 * 256 + 4 + 64 * 4 + ((512u - 81) * 512 - 1) * 4);
   std::string reason;
   std::optional<CheckReport> report = make_check_report(world, bytes, {}, &reason);
   ASSERT_TRUE(report.has_value()) << reason;
@@ -128,10 +132,22 @@ TEST(MakeCheckReport, ReportsAFileOverTenMebibytes) {
   EXPECT_EQ(report->max_spans_at.y, 0);
   ASSERT_EQ(report->problems.size(), 1u);
   EXPECT_EQ(report->problems[0].kind, "file_too_large");
-  // Each layer is a part; all but the lowest float.
-  EXPECT_EQ(report->parts.part_count, 32);
-  EXPECT_EQ(report->parts.floating_count, 31);
-  EXPECT_EQ(report->empty_columns.count, (512 - 81) * 512);
+  EXPECT_EQ(report->parts.part_count, 1);
+  EXPECT_EQ(report->parts.floating_count, 0);
+  EXPECT_EQ(report->empty_columns.count, (512 - 81) * 512 - 1);
+
+  // --strict refuses the map for its size alone.
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  std::string path = dir.path + "/large.vxl";
+  ASSERT_TRUE(write_test_file(path, bytes));
+  std::string program = "vxlcheck", strict = "--strict";
+  char* argv[] = {program.data(), path.data(), strict.data(), nullptr};
+  testing::internal::CaptureStdout();
+  int status = run_check(3, argv);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 3);
+  EXPECT_NE(out.find("Problems  the file is 11,499,776 bytes, over 10 MiB"), std::string::npos) << out;
 }
 
 }  // namespace
