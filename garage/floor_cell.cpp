@@ -21,17 +21,10 @@ int32_t cell_shade(const FloorShadeField& field, int32_t x, int32_t y) {
   return static_cast<int32_t>(value);
 }
 
-}  // namespace
-
-VoxelColor floor_slab_color(int32_t shade, int32_t level) {
-  if (level < 0 || level > 4) level = 0;
-  uint32_t s = static_cast<uint32_t>(shade);
-  return 0x80404040u + ((s << kTintRed[level]) << 16) + ((s << kTintGreen[level]) << 8) + (s << kTintBlue[level]);
-}
-
-VoxelColor floor_line_color(int32_t shade) { return 0x80FFFFFFu - static_cast<uint32_t>(shade) * 0x010101u; }
-
-bool floor_cell_is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int32_t x_right, int32_t level) {
+// The marking rule, first matching case decides; inlined into the cell loop, which runs
+// it a million times per garage.
+[[gnu::always_inline]] inline bool is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int32_t x_right,
+                                             int32_t level) {
   const int64_t L = x_left, R = x_right;
   // Edge bays against the side rails.
   if (x < L + 26 || x > R - 26) return y >= 39 && y <= 473 && r18(int64_t{y} - 38) < 2;
@@ -56,22 +49,63 @@ bool floor_cell_is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int3
   return r18(int64_t{y} - 62) < 2;
 }
 
-void draw_floor_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x, int32_t y, int32_t z0, int32_t z1,
-                     int32_t x_left, int32_t x_right, int32_t level) {
+}  // namespace
+
+VoxelColor floor_slab_color(int32_t shade, int32_t level) {
+  if (level < 0 || level > 4) level = 0;
+  uint32_t s = static_cast<uint32_t>(shade);
+  return 0x80404040u + ((s << kTintRed[level]) << 16) + ((s << kTintGreen[level]) << 8) + (s << kTintBlue[level]);
+}
+
+VoxelColor floor_line_color(int32_t shade) { return 0x80FFFFFFu - static_cast<uint32_t>(shade) * 0x010101u; }
+
+bool floor_cell_is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int32_t x_right, int32_t level) {
+  return is_marked(x, y, z0, x_left, x_right, level);
+}
+
+namespace {
+
+// One cell, written straight into the column: this runs a million times per garage, so
+// the two runs of fill_column are stored here without the calls. Same effect: the slab
+// from z0 to z1, then the top voxel repainted when the cell is marked.
+inline void draw_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x, int32_t y, int32_t z0, int32_t z1,
+                      int32_t x_left, int32_t x_right, int32_t level) {
   const int32_t shade = cell_shade(field, x, y);
   if (z0 == -1) z0 = 0;
-  fill_column(world, x, y, z0, z1, floor_slab_color(shade, level));
-  if (floor_cell_is_marked(x, y, z0, x_left, x_right, level)) {
-    fill_column(world, x, y, z1, z1, floor_line_color(shade));
+  if (z1 < z0) {
+    // Nothing of the slab to draw; a marked cell still sets its one top voxel, if that
+    // lies inside the column.
+    if (z1 >= 0 && z1 < kWorldZ && is_marked(x, y, z0, x_left, x_right, level)) {
+      fill_column(world, x, y, z1, z1, floor_line_color(shade));
+    }
+    return;
   }
+  const int start = voxel_index(x, y, z0);
+  const int count = z1 - z0 + 1;
+  const VoxelColor slab = floor_slab_color(shade, level);
+  VoxelColor* color = world.color.get() + start;
+  uint8_t* solid = world.solid.get() + start;
+  const bool marked = is_marked(x, y, z0, x_left, x_right, level);
+  for (int i = 0; i < count; ++i) color[i] = slab;
+  if (marked) color[count - 1] = floor_line_color(shade);
+  for (int i = 0; i < count; ++i) solid[i] = 1;
+}
+
+}  // namespace
+
+void draw_floor_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x, int32_t y, int32_t z0, int32_t z1,
+                     int32_t x_left, int32_t x_right, int32_t level) {
+  draw_cell(world, field, x, y, z0, z1, x_left, x_right, level);
 }
 
 void draw_floor_area(VoxelWorld& world, const FloorShadeField& field, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                      int32_t z0, int32_t z1, int32_t x_left, int32_t x_right, int32_t level) {
-  for (int32_t y = y0; y <= y1; ++y) {
-    for (int32_t x = x0; x <= x1; ++x) {
-      draw_floor_cell(world, field, x, y, z0, z1, x_left, x_right, level);
-    }
+  if (x0 > x1 || y0 > y1) return;
+  // The order of cells is y outer, x inner; every cell is its own column and depends on
+  // nothing drawn before, so visiting x outer and y inner gives the same world while
+  // walking memory in order (a column's y neighbour is 64 voxels on, its x neighbour 32768).
+  for (int32_t x = x0; x <= x1; ++x) {
+    for (int32_t y = y0; y <= y1; ++y) draw_cell(world, field, x, y, z0, z1, x_left, x_right, level);
   }
 }
 

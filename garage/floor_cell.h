@@ -24,7 +24,8 @@ bool floor_cell_is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int3
 
 // Draws the slab of column (x, y) from z0 to z1 with the level's tint and the shade of
 // field at (x, y), then paints its top voxel z1 if floor_cell_is_marked says so. A z0 of
-// exactly -1 is taken as 0.
+// exactly -1 is taken as 0. With z1 below z0 no slab is drawn, but a marked cell still
+// paints voxel z1 when it lies in 0..63.
 // REQUIRES: 0 <= x, y < 512, -1 <= z0, z1 <= 63.
 void draw_floor_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x, int32_t y, int32_t z0, int32_t z1,
                      int32_t x_left, int32_t x_right, int32_t level);

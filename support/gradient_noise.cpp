@@ -42,19 +42,27 @@ struct AxisCell {
 
 AxisCell axis_cell(float coordinate, int32_t wrap) {
   // Unsigned arithmetic: wrap - 1 and c0 + 1 must not overflow for any input.
-  uint32_t mask = wrap < 256 ? static_cast<uint32_t>(wrap) - 1u : 255u;
-  double floor_value = std::floor(static_cast<double>(coordinate));
-  AxisCell cell{0, 1, 0.0f};
-  if (!std::isfinite(floor_value)) return cell;
-  int32_t c0;
-  if (floor_value >= -2147483648.0 && floor_value < 2147483648.0) {
-    c0 = static_cast<int32_t>(floor_value);
+  const uint32_t mask = (wrap < 256 ? static_cast<uint32_t>(wrap) - 1u : 255u) & 255u;
+  const double value = static_cast<double>(coordinate);
+  int64_t c0;
+  double floor_value;
+  if (value > -2147483648.0 && value < 2147483648.0) {
+    // The floor in double without a library call: truncate, then step down for negative
+    // fractions. Exact for every value in this range.
+    c0 = static_cast<int64_t>(value);
+    if (static_cast<double>(c0) > value) --c0;
+    floor_value = static_cast<double>(c0);
+  } else if (std::isfinite(value)) {
+    // Beyond the int range every float is whole; only its value modulo 256 matters after
+    // the final reduction, and fmod is exact.
+    floor_value = value;
+    c0 = static_cast<int64_t>(std::fmod(value, 256.0));
   } else {
-    // Out of int range: only the value modulo 256 matters after the final reduction.
-    c0 = static_cast<int32_t>(std::fmod(floor_value, 256.0));
+    return AxisCell{0, 1, 0.0f};  // NaN and infinities act as coordinate 0
   }
-  cell.c0 = (static_cast<uint32_t>(c0) & mask) & 255u;
-  cell.c1 = ((static_cast<uint32_t>(c0) + 1u) & mask) & 255u;
+  AxisCell cell;
+  cell.c0 = static_cast<uint32_t>(c0) & mask;
+  cell.c1 = (static_cast<uint32_t>(c0) + 1u) & mask;
   cell.fraction = coordinate - static_cast<float>(floor_value);
   return cell;
 }

@@ -1,0 +1,66 @@
+// The garage: build_garage alone, its floor shade on its own, and the whole run without
+// vehicles (allocating the world, building the garage, encoding the map).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "garage/floor_shade.h"
+#include "garage/garage_builder.h"
+#include "world/map_writer.h"
+
+namespace garagegen {
+namespace {
+
+void BM_GenerateFloorShade(benchmark::State& state) {
+  FloorShadeField field;
+  for (auto _ : state) {
+    generate_floor_shade(field, 512, 512, 5.0f, 25.0f, 0.0f, 0.0f, 0.0f, 106.25418853759766f);
+    benchmark::DoNotOptimize(field.values.data());
+  }
+}
+BENCHMARK(BM_GenerateFloorShade)->Unit(benchmark::kMillisecond);
+
+// Drawing is the same work whatever the world already holds (every step overwrites its
+// voxels), so one world serves every round; the first round touches its pages.
+void BM_BuildGarage(benchmark::State& state) {
+  VoxelWorld world = make_voxel_world();
+  if (!world.solid) {
+    state.SkipWithError("cannot allocate the world");
+    return;
+  }
+  FloorShadeField field;
+  for (auto _ : state) {
+    GarageLists lists;
+    RandomState random;
+    random_seed(random, 1);
+    build_garage(world, lists, field, random);
+    benchmark::DoNotOptimize(lists.parking_spaces.data());
+  }
+}
+BENCHMARK(BM_BuildGarage)->Unit(benchmark::kMillisecond);
+
+void BM_WholeRunWithoutVehicles(benchmark::State& state) {
+  size_t bytes = 0;
+  for (auto _ : state) {
+    VoxelWorld world = make_voxel_world();
+    if (!world.solid) {
+      state.SkipWithError("cannot allocate the world");
+      return;
+    }
+    GarageLists lists;
+    FloorShadeField field;
+    RandomState random;
+    random_seed(random, 1);
+    build_garage(world, lists, field, random);
+    std::vector<uint8_t> map = encode_map(world);
+    bytes = map.size();
+    benchmark::DoNotOptimize(map.data());
+  }
+  state.counters["map_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WholeRunWithoutVehicles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace garagegen
+
+BENCHMARK_MAIN();
