@@ -1,15 +1,46 @@
 #include "world/voxel_world.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <new>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace garagegen {
 
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+
+// Maps bytes of zeroed memory aligned to a huge page and asks for huge pages: the world is
+// touched nearly everywhere while it is drawn and written, and with 4 KiB pages the first
+// touches alone (20,480 page faults) cost more than drawing the garage. The system hands
+// the pages out zeroed, so nothing has to clear them. Returns null when no memory is had.
+void* map_world_block(size_t bytes) {
+  size_t padded = bytes + kHugePage;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+  uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (aligned > start) munmap(raw, aligned - start);
+  uintptr_t end = start + padded;
+  if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
+  void* block = reinterpret_cast<void*>(aligned);
+  madvise(block, bytes, MADV_HUGEPAGE);  // advice only: without it the block still works
+  return block;
+}
+
+}  // namespace
+
+void release_world_block(void* block, size_t bytes) {
+  if (block) munmap(block, bytes);
+}
+
 VoxelWorld make_voxel_world() {
   VoxelWorld world;
-  world.solid.reset(new (std::nothrow) uint8_t[kVoxelCount]());
-  world.color.reset(new (std::nothrow) VoxelColor[kVoxelCount]());
+  world.solid.reset(static_cast<uint8_t*>(map_world_block(sizeof(uint8_t) * kVoxelCount)));
+  world.color.reset(static_cast<VoxelColor*>(map_world_block(sizeof(VoxelColor) * kVoxelCount)));
   if (!world.solid || !world.color) return VoxelWorld{};
   return world;
 }

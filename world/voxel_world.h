@@ -3,6 +3,7 @@
 // every column over in place just before writing (z = 0 at the top).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -19,11 +20,19 @@ inline constexpr int kVoxelCount = kColumnCount * kWorldZ;    // 16,777,216
 // Index of voxel (x, y, z): z runs fastest, then y, then x, so a column is contiguous.
 constexpr int voxel_index(int x, int y, int z) { return z + y * 64 + x * 32768; }
 
+// Returns a block that make_voxel_world mapped to the system.
+void release_world_block(void* block, size_t bytes);
+
+template <typename T>
+struct WorldBlockDeleter {
+  void operator()(T* block) const { release_world_block(block, sizeof(T) * kVoxelCount); }
+};
+
 // The 80 MiB world. Allocate it once with make_voxel_world and pass it by reference;
 // it is never copied.
 struct VoxelWorld {
-  std::unique_ptr<uint8_t[]> solid;     // kVoxelCount flags: 0 = air, 1 = solid
-  std::unique_ptr<VoxelColor[]> color;  // kVoxelCount colours, by the same index
+  std::unique_ptr<uint8_t[], WorldBlockDeleter<uint8_t>> solid;        // kVoxelCount flags: 0 = air, 1 = solid
+  std::unique_ptr<VoxelColor[], WorldBlockDeleter<VoxelColor>> color;  // kVoxelCount colours, same index
 };
 
 // An empty world: every voxel air with colour 0. Returns a world with null arrays when
