@@ -27,20 +27,25 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cp -r fuzz/corpus/kv6 "$scratch/kv6"
 cp -r fuzz/corpus/map "$scratch/map"
+mkdir "$scratch/whole_maps"
 # Whole valid maps are 1 MiB and more: made here rather than kept in the repository.
-"$out/make_seed_corpus" --full-maps "$scratch/map"
+"$out/make_seed_corpus" --full-maps "$scratch/whole_maps"
 
 run_target() {
-  local target=$1 corpus=$2 max_len=$3
-  echo "fuzzing $target for ${seconds}s"
+  local target=$1 max_len=$2
+  shift 2
+  echo "fuzzing $target (inputs up to $max_len bytes) for ${seconds}s"
   "$out/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
-    -artifact_prefix="$out/$target-" -print_final_stats=1 "$corpus"
+    -artifact_prefix="$out/$target-" -print_final_stats=1 "$@"
 }
 
 status=0
-run_target kv6_fuzz "$scratch/kv6" 65536 || status=1
-# A map must be allowed to be longer than a whole valid map.
-run_target map_fuzz "$scratch/map" 4194304 || status=1
+run_target kv6_fuzz 65536 "$scratch/kv6" || status=1
+# Decoding a whole map stores 16 million voxels, a second per input under the sanitizers,
+# so the map reader is fuzzed twice: on map starts (many columns' rules, fast), then from
+# whole maps (the last column, bytes after it), with the starts as further seeds.
+run_target map_fuzz 65536 "$scratch/map" || status=1
+run_target map_fuzz 2200000 "$scratch/whole_maps" "$scratch/map" || status=1
 if [ "$status" -ne 0 ]; then
   echo "fuzzing found a fault; see the inputs in $out" >&2
 fi
