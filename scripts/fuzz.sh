@@ -41,9 +41,9 @@ run_target() {
 
 status=0
 run_target kv6_fuzz 65536 "$scratch/kv6" || status=1
-# Decoding a whole map stores 16 million voxels, a second per input under the sanitizers,
-# so the map reader is fuzzed twice: on map starts (many columns' rules, fast), then from
-# whole maps (the last column, bytes after it), with the starts as further seeds.
+# Decoding a whole map stores 16 million voxels, about half a second per input under the
+# sanitizers, so the map reader is fuzzed twice: on map starts (many columns' rules, fast),
+# then from whole maps (the last column, bytes after it), with the starts as further seeds.
 run_target map_fuzz 65536 "$scratch/map" || status=1
 run_target map_fuzz 2200000 "$scratch/whole_maps" "$scratch/map" || status=1
 if [ "$status" -ne 0 ]; then
