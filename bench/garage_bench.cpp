@@ -39,6 +39,35 @@ void BM_BuildGarage(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildGarage)->Unit(benchmark::kMillisecond);
 
+// The parts of the whole run that are not the garage, for reading its total: allocating
+// and first touching the world, and encoding the finished garage.
+void BM_MakeVoxelWorld(benchmark::State& state) {
+  for (auto _ : state) {
+    VoxelWorld world = make_voxel_world();
+    benchmark::DoNotOptimize(world.solid.get());
+  }
+}
+BENCHMARK(BM_MakeVoxelWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EncodeGarage(benchmark::State& state) {
+  VoxelWorld world = make_voxel_world();
+  if (!world.solid) {
+    state.SkipWithError("cannot allocate the world");
+    return;
+  }
+  GarageLists lists;
+  FloorShadeField field;
+  RandomState random;
+  random_seed(random, 1);
+  build_garage(world, lists, field, random);
+  for (auto _ : state) {
+    // Each round turns the world over; encoding an upside-down garage is the same work.
+    std::vector<uint8_t> map = encode_map(world);
+    benchmark::DoNotOptimize(map.data());
+  }
+}
+BENCHMARK(BM_EncodeGarage)->Unit(benchmark::kMillisecond);
+
 void BM_WholeRunWithoutVehicles(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {

@@ -61,7 +61,7 @@ TEST(GenerateFloorShade, IsTheMidpointWhereTheNoiseIsZero) {
   }
 }
 
-TEST(GenerateFloorShade, FollowsTheSeedOnlyThroughZ) {
+TEST(GenerateFloorShade, GivesTheSameFieldForTheSameSeedAndAnotherForAnother) {
   FloorShadeField a = garage_field(garage_z_for_seed(3));
   FloorShadeField b = garage_field(garage_z_for_seed(3));
   EXPECT_EQ(a.values, b.values);

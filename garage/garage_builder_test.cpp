@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -228,6 +229,33 @@ TEST_F(BuildGarage, DrawsOneRandomValueForTheFloorShade) {
   FloorShadeField field;
   generate_floor_shade(field, 512, 512, 5.0f, 25.0f, 0.0f, 0.0f, 0.0f, 106.25418853759766f);
   EXPECT_EQ(garage_->field.values, field.values);
+}
+
+TEST_F(BuildGarage, DependsOnTheSeedOnlyThroughTheFloorShade) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  GarageLists lists;
+  FloorShadeField field;
+  RandomState random;
+  random_seed(random, 20261222);
+  build_garage(world, lists, field, random);
+  ASSERT_NE(field.values, garage_->field.values);
+  // The same solid voxels, spaces and boxes; the fixed colours where they were.
+  EXPECT_EQ(std::memcmp(world.solid.get(), garage_->world.solid.get(), kVoxelCount), 0);
+  ASSERT_EQ(lists.parking_spaces.size(), garage_->lists.parking_spaces.size());
+  for (size_t i = 0; i < lists.parking_spaces.size(); ++i) {
+    EXPECT_TRUE(same_space(lists.parking_spaces[i], garage_->lists.parking_spaces[i])) << i;
+  }
+  EXPECT_EQ(std::memcmp(lists.blocked_boxes.data(), garage_->lists.blocked_boxes.data(),
+                        sizeof(BlockedBox) * garage_->lists.blocked_boxes.size()),
+            0);
+  long long differing_fixed = 0;
+  for (int i = 0; i < kVoxelCount; ++i) {
+    VoxelColor c = garage_->world.color[i];
+    bool fixed = c == kGrey || c == kWhite || c == kDark || c == kRedBrown;
+    if (fixed && world.color[i] != c) ++differing_fixed;
+  }
+  EXPECT_EQ(differing_fixed, 0);
 }
 
 }  // namespace
