@@ -30,8 +30,9 @@ bool refuse(std::string* reason, int x, int y, int span, const std::string& rule
   return false;
 }
 
-// Decodes the spans of column (x, y) starting at bytes[*pos] into its 64 voxels (file
-// order: z = 0 at the top) and advances *pos past the column.
+// Decodes the spans of column (x, y) starting at bytes[*pos] into its 64 voxels, which
+// must be empty with colour 0, and advances *pos past the column. The file counts z from
+// the top; the column is kept the way it is drawn, so file z lands at 63 - z.
 bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint8_t* solid, VoxelColor* color,
                  std::string* reason) {
   // What the previous span leaves for this one: its S, its E and its bottom colours.
@@ -45,7 +46,8 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     if (span > 0) {
       if (a - bottom_count < previous_e + 1)
         return refuse(reason, x, y, span,
-                      format("A = %d with %d bottom colours overlaps the previous top run (A - %d must be at least E + 1 = %d)",
+                      format("A = %d with %d bottom colours overlaps the previous top run "
+                             "(A - %d must be at least E + 1 = %d)",
                              a, bottom_count, bottom_count, previous_e + 1));
       if (a <= previous_s)
         return refuse(reason, x, y, span, format("A = %d is not more than the previous S = %d", a, previous_s));
@@ -59,18 +61,18 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     if (span > 0) {
       // Everything from the previous S down to just above A is solid; the bottom colours
       // end just above A.
-      for (int z = previous_s; z < a; ++z) solid[z] = 1;
-      for (int i = 0; i < bottom_count; ++i) color[a - bottom_count + i] = get_u32_le(bottom_colours + 4 * i);
+      std::memset(solid + 64 - a, 1, static_cast<size_t>(a - previous_s));
+      for (int i = 0; i < bottom_count; ++i) color[63 - (a - bottom_count + i)] = get_u32_le(bottom_colours + 4 * i);
     }
     int top_count = e - s + 1;
     if (n != 0 && n - 1 < top_count)
       return refuse(reason, x, y, span, format("N = %d is too small for %d top colours", n, top_count));
     size_t length = n != 0 ? size_t{4} * static_cast<size_t>(n) : size_t{4} * static_cast<size_t>(top_count + 1);
     if (bytes.size() - *pos < length) return refuse(reason, x, y, span, "the file ends inside the span's colours");
-    for (int i = 0; i < top_count; ++i) color[s + i] = get_u32_le(header + 4 + 4 * i);
+    for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = get_u32_le(header + 4 + 4 * i);
     *pos += length;
     if (n == 0) {
-      for (int z = s; z < 64; ++z) solid[z] = 1;
+      std::memset(solid, 1, static_cast<size_t>(64 - s));
       return true;
     }
     previous_s = s;
@@ -84,19 +86,13 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
 
 bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* reason) {
   size_t pos = 0;
-  uint8_t solid[kWorldZ];
-  VoxelColor color[kWorldZ];
   for (int y = 0; y < kWorldY; ++y) {
     for (int x = 0; x < kWorldX; ++x) {
-      std::memset(solid, 0, sizeof solid);
-      std::memset(color, 0, sizeof color);
+      uint8_t* solid = world.solid.get() + voxel_index(x, y, 0);
+      VoxelColor* color = world.color.get() + voxel_index(x, y, 0);
+      std::memset(solid, 0, kWorldZ);
+      std::memset(color, 0, sizeof(VoxelColor) * kWorldZ);
       if (!read_column(bytes, &pos, x, y, solid, color, reason)) return false;
-      // The file counts z from the top; the world is kept the way it is drawn.
-      int base = voxel_index(x, y, 0);
-      for (int z = 0; z < kWorldZ; ++z) {
-        world.solid[base + 63 - z] = solid[z];
-        world.color[base + 63 - z] = color[z];
-      }
     }
   }
   if (pos != bytes.size()) {
