@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "garage/garage_builder.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
@@ -57,6 +58,34 @@ void BM_EncodeMap(benchmark::State& state) {
   state.counters["map_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodeMap)->Unit(benchmark::kMillisecond);
+
+// The same on the real garage without vehicles, seed 1337.
+void BM_EncodeMapGarage(benchmark::State& state) {
+  VoxelWorld world = make_voxel_world();
+  if (!world.solid) {
+    state.SkipWithError("cannot allocate the world");
+    return;
+  }
+  GarageLists lists;
+  FloorShadeField field;
+  RandomState random;
+  random_seed(random, 1337);
+  build_garage(world, lists, field, random);
+  int64_t solid = 0;
+  for (int i = 0; i < kVoxelCount; ++i) solid += world.solid[i];
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::vector<uint8_t> map = encode_map(world);
+    bytes = map.size();
+    benchmark::DoNotOptimize(map.data());
+    state.PauseTiming();
+    turn_over(world);
+    state.ResumeTiming();
+  }
+  state.counters["solid_voxels"] = static_cast<double>(solid);
+  state.counters["map_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EncodeMapGarage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace garagegen

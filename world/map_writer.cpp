@@ -18,21 +18,32 @@ namespace {
 
 constexpr uint64_t kAll = ~uint64_t{0};
 
-// Packs eight 0/1 bytes (the first at the lowest address) into bits 0..7. Each byte's bit
-// lands on its own bit of the product's top byte and no two partial products meet, so
-// there are no carries.
-inline uint64_t pack_flags(const uint8_t* flags) {
-  uint64_t word = 0;
-  for (int i = 0; i < 8; ++i) word |= uint64_t{flags[i]} << (8 * i);
-  return (word * 0x0102040810204080ull) >> 56;
+// Packs eight 0/1 bytes, the first in the lowest byte of word, into bits 0..7. Each
+// byte's bit lands on its own bit of the product's top byte and no two partial products
+// meet, so there are no carries.
+inline uint64_t pack_flags(uint64_t word) { return (word * 0x0102040810204080ull) >> 56; }
+
+inline uint64_t load_u64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= uint64_t{p[i]} << (8 * i);
+  return v;
+}
+
+inline void store_u64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
 // Reverses one column in place in both arrays and returns its solid mask (file order).
+// The flags go eight at a time: word k of the turned column is word 7 - k byte-swapped.
 inline uint64_t turn_over_column(uint8_t* solid, VoxelColor* color) {
-  std::reverse(solid, solid + kWorldZ);
-  std::reverse(color, color + kWorldZ);
+  uint64_t words[8];
+  for (int k = 0; k < 8; ++k) words[k] = __builtin_bswap64(load_u64(solid + 8 * (7 - k)));
   uint64_t mask = 0;
-  for (int k = 0; k < 8; ++k) mask |= pack_flags(solid + 8 * k) << (8 * k);
+  for (int k = 0; k < 8; ++k) {
+    store_u64(solid + 8 * k, words[k]);
+    mask |= pack_flags(words[k]) << (8 * k);
+  }
+  std::reverse(color, color + kWorldZ);
   return mask;
 }
 
@@ -77,6 +88,9 @@ uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const Vox
   }
 }
 
+// How many columns ahead the encoder fetches colours.
+constexpr int kPrefetchAhead = 8;
+
 // The most one column can take: at most 65 spans of 4 header bytes and 64 colours.
 constexpr size_t kMaxColumnBytes = 65 * 4 + 64 * 4 + 4;
 
@@ -85,28 +99,44 @@ constexpr size_t kMaxColumnBytes = 65 * 4 + 64 * 4 + 4;
 std::vector<uint8_t> encode_map(VoxelWorld& world) {
   // Solid masks of every column, indexed like the columns of the world (x * 512 + y).
   std::unique_ptr<uint64_t[]> masks(new (std::nothrow) uint64_t[kColumnCount]);
-  if (!masks) return {};
+  std::unique_ptr<uint64_t[]> surfaces(new (std::nothrow) uint64_t[kColumnCount]);
+  if (!masks || !surfaces) return {};
   uint8_t* solid = world.solid.get();
   VoxelColor* color = world.color.get();
   for (int c = 0; c < kColumnCount; ++c) masks[c] = turn_over_column(solid + c * 64, color + c * 64);
 
-  std::vector<uint8_t> bytes;
-  bytes.resize(size_t{8} << 20);
-  size_t used = 0;
-  for (int y = 0; y < kWorldY; ++y) {
-    for (int x = 0; x < kWorldX; ++x) {
+  // Surface masks: a voxel shows when it is solid and one face neighbour is air. A
+  // neighbour column outside the world counts as solid throughout.
+  size_t colours = 0;
+  for (int x = 0; x < kWorldX; ++x) {
+    for (int y = 0; y < kWorldY; ++y) {
       int c = x * kWorldY + y;
       uint64_t m = masks[c];
-      // A neighbour column outside the world counts as solid throughout.
       uint64_t west = x > 0 ? masks[c - kWorldY] : kAll;
       uint64_t east = x + 1 < kWorldX ? masks[c + kWorldY] : kAll;
       uint64_t north = y > 0 ? masks[c - 1] : kAll;
       uint64_t south = y + 1 < kWorldY ? masks[c + 1] : kAll;
-      uint64_t above = (m << 1) | 1;                  // voxel z - 1; none above z = 0
+      uint64_t above = (m << 1) | 1;                    // voxel z - 1; none above z = 0
       uint64_t below = (m >> 1) | (uint64_t{1} << 63);  // voxel z + 1; none below z = 63
-      uint64_t surface = m & ~(west & east & north & south & above & below);
+      surfaces[c] = m & ~(west & east & north & south & above & below);
+      colours += static_cast<size_t>(__builtin_popcountll(surfaces[c]));
+    }
+  }
+
+  // Room for every colour and a few spans a column; a map with more spans grows it.
+  std::vector<uint8_t> bytes(4 * colours + 16 * size_t{kColumnCount} + kMaxColumnBytes);
+  size_t used = 0;
+  for (int y = 0; y < kWorldY; ++y) {
+    for (int x = 0; x < kWorldX; ++x) {
+      int c = x * kWorldY + y;
       if (bytes.size() - used < kMaxColumnBytes) bytes.resize(bytes.size() * 2);
-      uint8_t* end = encode_column(bytes.data() + used, m, surface, color + c * 64);
+      // Consecutive columns of a row lie 128 KiB apart in the colour array, a stride the
+      // hardware does not follow: fetch the colours of a column a few steps ahead.
+      if (x + kPrefetchAhead < kWorldX) {
+        const VoxelColor* ahead = color + (c + kPrefetchAhead * kWorldY) * 64;
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 16 * line);
+      }
+      uint8_t* end = encode_column(bytes.data() + used, masks[c], surfaces[c], color + c * 64);
       used = static_cast<size_t>(end - bytes.data());
     }
   }
