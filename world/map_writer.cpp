@@ -7,10 +7,8 @@
 
 #include "support/file_output.h"
 
-// Span layout, per column (file order, z = 0 at the top): header bytes N, S, E, A, then the
-// colours of the top run S..E and, in a span that is not the last, of the bottom run that
-// ends just above the next span's A. N = 0 marks the last span. The writer works from two
-// 64-bit masks per column (bit z = voxel z): the solid voxels and the surface voxels.
+// The writer works from two 64-bit masks per column (bit z = voxel z in file order): the
+// solid voxels and the voxels that show.
 
 namespace garagegen {
 

@@ -1,4 +1,18 @@
 // The VXL map writer.
+//
+// The map file: no header, the 512 x 512 columns one after another, y outer and x inner.
+// In the file z counts down: 0 is the top of the world, 63 the bottom. A column is a
+// chain of spans; a span is four bytes, then 32-bit colours (blue, green, red, top byte):
+//   N  length of the span in 4-byte words, header included; 0 for the column's last span
+//   S  first z of the top run (64 when no solid voxel is left)
+//   E  last z of the top run (S - 1 when it is empty)
+//   A  z where the span's scan began: 0 for the first span, else where the previous ended
+// The colours of the top run S..E follow. A span that is not the last then carries the
+// colours of its bottom run, N - 1 - (E - S + 1) voxels ending just above the next
+// span's A. Voxels from A to S - 1 are air; voxels between E and the bottom run are solid
+// and hidden; below the last span's E every voxel is solid. Only voxels that show (solid
+// with a face neighbour of air inside the world) carry a colour, with one exception: a
+// column whose top voxel is solid and hidden stores it as a one-voxel top run S = E = 0.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +24,8 @@
 namespace garagegen {
 
 // Turns every column of world over in place (z = 0 at the top afterwards) and returns
-// the bytes of the VXL map: 512 x 512 columns of spans, y outer, x inner.
+// the bytes of the VXL map. Returns nothing, leaving the world as it was, when the
+// scratch memory (4 MiB) cannot be had.
 std::vector<uint8_t> encode_map(VoxelWorld& world);
 
 // encode_map, then write_file_atomically to path. On failure returns false with the
