@@ -1,4 +1,4 @@
-// The VXL map reader: reads any map of this format, strictly.
+// The VXL map reader: reads any map of the format described in world/map_writer.h, strictly.
 #pragma once
 
 #include <cstdint>
