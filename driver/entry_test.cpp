@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -178,6 +179,20 @@ TEST_F(EntryTest, OutputFailuresAreReported) {
   }
   EXPECT_EQ(entries(dir_.path), std::set<std::string>{"sub"});
   EXPECT_TRUE(entries(dir_.path + "/sub").empty());
+}
+
+// No options at all: the seed is the clock's time, the path the default one (which a
+// Linux machine lacks, so the run ends with the write error).
+TEST_F(EntryTest, NoOptionsTakeTheClockAndTheDefaultPath) {
+  long long before = static_cast<long long>(time(nullptr));
+  Outcome o = run({}, dir_.path);
+  long long after = static_cast<long long>(time(nullptr));
+  std::string start = "Generating to '" + std::string(kDefaultOutputPath) + "' using seed '";
+  ASSERT_EQ(o.out.compare(0, start.size(), start), 0) << o.out;
+  long long seed = std::stoll(o.out.substr(start.size()));
+  EXPECT_GE(seed, before);
+  EXPECT_LE(seed, after);
+  EXPECT_EQ(o.status, 1);
 }
 
 // A file system too small for the map: the good map there stays byte for byte.
