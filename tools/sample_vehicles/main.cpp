@@ -7,7 +7,17 @@
 
 #include "tools/sample_vehicles/sample_vehicles.h"
 
+static const char kUsage[] =
+    "Usage: make_sample_vehicles [directory]\n"
+    "Writes the sample vehicles as .kv6 files into directory (default \"pg_cars/1337101_rot90\").\n";
+
 int main(int argc, char** argv) {
+  // A name that begins with '-' is taken as a request for help, never as a folder to fill.
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    bool help = argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help");
+    std::fputs(kUsage, help ? stdout : stderr);
+    return help ? 0 : 2;
+  }
   const std::string directory = argc > 1 ? argv[1] : "pg_cars/1337101_rot90";
   std::error_code error;
   std::filesystem::create_directories(directory, error);
