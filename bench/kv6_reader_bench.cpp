@@ -1,7 +1,10 @@
 // Loading every model of shared/kv6 a thousand times: the KV6 reader parsing bytes already
-// in memory, against reading the same files whole from disk (the page cache, once warm),
-// and the two together as load_kv6_model does them.
+// in memory, against reading the same files whole from disk (from the page cache once warm,
+// and from the disk itself with the cache dropped), and the two together as
+// load_kv6_model does them.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <memory>
 #include <new>
@@ -87,6 +90,38 @@ void BM_ReadFromDisk(benchmark::State& state) {
   count_files(state, paths.size(), bytes);
 }
 
+// Asks the system to drop its cached pages of a file, so that the next read goes to the
+// disk (advice only: a file system may keep them).
+void evict_from_page_cache(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  close(fd);
+}
+
+// The same reads with the files evicted from the page cache before each round: what a
+// run's first load of a vehicle folder costs.
+void BM_ReadFromDiskCold(benchmark::State& state) {
+  const std::vector<std::string> paths = model_paths();
+  if (paths.empty()) {
+    state.SkipWithError("shared/kv6 is absent");
+    return;
+  }
+  size_t bytes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const std::string& path : paths) evict_from_page_cache(path);
+    state.ResumeTiming();
+    bytes = 0;
+    for (const std::string& path : paths) {
+      std::optional<std::vector<uint8_t>> contents = read_whole_file(path);
+      bytes += contents ? contents->size() : 0;
+      benchmark::DoNotOptimize(contents);
+    }
+  }
+  count_files(state, paths.size(), bytes);
+}
+
 void BM_LoadKv6Model(benchmark::State& state) {
   const std::vector<std::string> paths = model_paths();
   if (paths.empty()) {
@@ -106,6 +141,7 @@ void BM_LoadKv6Model(benchmark::State& state) {
 BENCHMARK(BM_ParseFromMemory)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ZeroedGridsOnly)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadFromDisk)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadFromDiskCold)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_LoadKv6Model)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
