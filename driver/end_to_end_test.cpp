@@ -13,23 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_temp_dir.h"
+
 namespace {
+
+using garagegen::ScopedTempDir;
 
 const std::string kBinary = GARAGEGEN_BINARY_DIR "/garagegen";
 const std::string kSource = GARAGEGEN_SOURCE_DIR;
 const std::string kSamples = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/end_to_end_test.XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
-  }
-};
 
 struct ProgramRun {
   int status = -1;
@@ -70,7 +62,7 @@ std::string generating(const std::string& out, int seed) {
 }
 
 TEST(EndToEnd, DefaultRunIsReproducibleAndPinned) {
-  TempDir dir;
+  ScopedTempDir dir;
   const std::string a = dir.path + "/a.vxl", b = dir.path + "/b.vxl";
   const ProgramRun first = run_garagegen("-s 1337 -o " + a);
   const ProgramRun second = run_garagegen("-s1337 -o" + b);
@@ -86,7 +78,7 @@ TEST(EndToEnd, DefaultRunIsReproducibleAndPinned) {
 }
 
 TEST(EndToEnd, OptionsReachTheGeneration) {
-  TempDir dir;
+  ScopedTempDir dir;
   struct Case {
     std::string arguments;  // after -o
     std::string lines;      // between the start line and "Finished"
@@ -113,7 +105,7 @@ TEST(EndToEnd, OptionsReachTheGeneration) {
 }
 
 TEST(EndToEnd, BadFilesAreWarnedAndTheOthersUsed) {
-  TempDir dir;
+  ScopedTempDir dir;
   const std::string cars = dir.path + "/cars";
   std::filesystem::create_directories(cars + "/big_rot180");
   std::filesystem::create_directories(cars + "/small_rot270");

@@ -19,24 +19,13 @@
 #include <gtest/gtest.h>
 
 #include "driver/options.h"
+#include "support/scoped_temp_dir.h"
 #include "world/map_reader.h"
 
 namespace garagegen {
 namespace {
 
 const std::string kProgram = GARAGEGEN_BINARY_DIR "/garagegen";
-
-struct ScopedDir {
-  std::string path;
-  ScopedDir() {
-    char pattern[] = "/tmp/entry_test.XXXXXX";
-    if (char* made = mkdtemp(pattern)) path = made;
-  }
-  ~ScopedDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,7 +53,7 @@ struct Outcome {
 // Runs the program with arguments in directory cwd; its output goes through files in
 // capture (a directory of its own, so that cwd holds only what the program made).
 Outcome run(const std::vector<std::string>& arguments, const std::string& cwd) {
-  ScopedDir capture;
+  ScopedTempDir capture;
   std::string out_path = capture.path + "/out", err_path = capture.path + "/err";
   std::vector<std::string> args = {kProgram};
   args.insert(args.end(), arguments.begin(), arguments.end());
@@ -100,7 +89,7 @@ class EntryTest : public ::testing::Test {
     ASSERT_EQ(access(kProgram.c_str(), X_OK), 0) << "build the garagegen target first: " << kProgram;
     ASSERT_FALSE(dir_.path.empty());
   }
-  ScopedDir dir_;
+  ScopedTempDir dir_;
 };
 
 TEST_F(EntryTest, UsageTextEndsTheRun) {

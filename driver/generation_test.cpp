@@ -15,6 +15,7 @@
 
 #include "garage/floor_shade.h"
 #include "garage/garage_builder.h"
+#include "support/scoped_temp_dir.h"
 #include "vehicles/placement.h"
 
 namespace garagegen {
@@ -25,19 +26,6 @@ OptionTable table(std::initializer_list<std::pair<char, const char*>> set) {
   for (const auto& [c, text] : set) options.entries[static_cast<unsigned char>(c)] = std::string(text);
   return options;
 }
-
-// A scoped temporary directory, removed with everything in it.
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/generation_test.XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
-  }
-};
 
 void put_u32(std::vector<uint8_t>& b, uint32_t v) {
   for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
@@ -156,7 +144,7 @@ TEST(RotationCode, LaterWordWins) {
 }
 
 TEST(LoadVehicleLibrary, UnreadableFileIsWarnedAndTheRestStayInStep) {
-  TempDir dir;
+  ScopedTempDir dir;
   std::filesystem::create_directories(dir.path + "/a_rot180");
   write_bytes(dir.path + "/a_rot180/first_rot270.kv6", tiny_kv6(2, 3, 4));
   ASSERT_EQ(symlink("nowhere.kv6", (dir.path + "/a_rot180/second.kv6").c_str()), 0);  // dangling link
@@ -174,7 +162,7 @@ TEST(LoadVehicleLibrary, UnreadableFileIsWarnedAndTheRestStayInStep) {
 }
 
 TEST(LoadVehicleLibrary, ScalesAndWarnsForModelsScalingRefuses) {
-  TempDir dir;
+  ScopedTempDir dir;
   write_bytes(dir.path + "/a.kv6", tiny_kv6(5, 5, 3));
   write_bytes(dir.path + "/b.kv6", tiny_kv6(400, 1, 1));   // 1198 long at scale 3: past the side limit
   write_bytes(dir.path + "/c.kv6", {'K', 'v', 'x', 'L'});  // wrong magic

@@ -1,4 +1,5 @@
 #include "support/file_output.h"
+#include "support/scoped_temp_dir.h"
 
 #include <dirent.h>
 #include <pwd.h>
@@ -20,20 +21,6 @@
 
 namespace garagegen {
 namespace {
-
-// A temporary directory removed with everything in it when the test ends.
-struct ScopedDir {
-  std::string path;
-  ScopedDir() {
-    char pattern[] = "/tmp/file_output_test.XXXXXX";
-    char* made = mkdtemp(pattern);
-    if (made) path = made;
-  }
-  ~ScopedDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
@@ -75,7 +62,7 @@ int in_child(Body body) {
 }
 
 TEST(WriteFileAtomically, NewFileGetsContentsAndTheModeOfAPlainCreate) {
-  ScopedDir dir;
+  ScopedTempDir dir;
   struct Case {
     mode_t umask_value;
     mode_t expected;
@@ -98,7 +85,7 @@ TEST(WriteFileAtomically, NewFileGetsContentsAndTheModeOfAPlainCreate) {
 }
 
 TEST(WriteFileAtomically, ExistingFileIsReplacedAndKeepsItsMode) {
-  ScopedDir dir;
+  ScopedTempDir dir;
   std::string path = dir.path + "/map.vxl";
   write_text(path, "old contents, longer than the new ones");
   chmod(path.c_str(), 0640);
@@ -115,7 +102,7 @@ TEST(WriteFileAtomically, ExistingFileIsReplacedAndKeepsItsMode) {
 }
 
 TEST(WriteFileAtomically, ThroughLinksReplacesTheFileTheyPointTo) {
-  ScopedDir dir;
+  ScopedTempDir dir;
   mkdir((dir.path + "/real").c_str(), 0755);
   mkdir((dir.path + "/links").c_str(), 0755);
   std::string target = dir.path + "/real/map.vxl";
@@ -136,7 +123,7 @@ TEST(WriteFileAtomically, ThroughLinksReplacesTheFileTheyPointTo) {
 }
 
 TEST(WriteFileAtomically, DanglingLinkIsWrittenThrough) {
-  ScopedDir dir;
+  ScopedTempDir dir;
   std::string link = dir.path + "/link";
   ASSERT_EQ(symlink("made.vxl", link.c_str()), 0);
   std::string reason;
@@ -155,7 +142,7 @@ TEST(WriteFileAtomically, DevicesAreWrittenDirectly) {
 }
 
 TEST(WriteFileAtomically, FailuresGiveTheSystemsReason) {
-  ScopedDir dir;
+  ScopedTempDir dir;
   mkdir((dir.path + "/sub").c_str(), 0755);
   write_text(dir.path + "/plain", "x");
   struct Case {
@@ -178,7 +165,7 @@ TEST(WriteFileAtomically, FailuresGiveTheSystemsReason) {
 // A write that fails part way (here: the file size limit) removes the temporary file and
 // leaves the existing file exactly as it was.
 TEST(WriteFileAtomically, FailedWriteLeavesTheExistingFileAndNoTemporary) {
-  ScopedDir dir;
+  ScopedTempDir dir;
   std::string path = dir.path + "/map.vxl";
   write_text(path, "the good map");
   int status = in_child([&] {
@@ -197,7 +184,7 @@ TEST(WriteFileAtomically, FailedWriteLeavesTheExistingFileAndNoTemporary) {
 // A directory that refuses new files: a writable file in it is rewritten in place, a new
 // file cannot be made; a read-only file in a writable directory is refused. Runs as an unprivileged user (root ignores the permissions).
 TEST(WriteFileAtomically, DirectoryWithoutWritePermission) {
-  ScopedDir dir;
+  ScopedTempDir dir;
   std::string locked = dir.path + "/locked";
   mkdir(locked.c_str(), 0755);
   write_text(locked + "/map.vxl", "old");

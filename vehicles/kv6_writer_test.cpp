@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/random.h"
+#include "support/scoped_temp_dir.h"
 #include "vehicles/kv6_reader.h"
 
 namespace garagegen {
@@ -169,9 +170,9 @@ TEST(EncodeKv6Model, AnyModelReadsBackAsItsSurfaceFilledDown) {
 }
 
 TEST(SaveKv6Model, WritesAFileThatLoads) {
-  char pattern[] = "/tmp/kv6_writer_test.XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  ScopedTempDir scoped;
+  ASSERT_FALSE(scoped.path.empty());
+  const std::string& dir = scoped.path;
   VehicleModel model = empty_model(2, 2, 2);
   cell(model, 1, 0, 1) = 0x80abcdef;
   std::string reason;
@@ -181,8 +182,6 @@ TEST(SaveKv6Model, WritesAFileThatLoads) {
   expect_same_model(model, *back);
   EXPECT_FALSE(save_kv6_model(model, dir + "/missing/car.kv6", &reason));
   EXPECT_EQ(reason, "No such file or directory");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

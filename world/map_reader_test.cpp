@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_temp_dir.h"
 #include "world/map_writer.h"
 
 namespace garagegen {
@@ -142,9 +143,9 @@ TEST_F(MapReaderTest, AcceptsTheLongestColumn) {
 }
 
 TEST_F(MapReaderTest, ReadsAFileThatWriteMapWrote) {
-  char pattern[] = "/tmp/map_reader_test.XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  ScopedTempDir scoped;
+  ASSERT_FALSE(scoped.path.empty());
+  const std::string& dir = scoped.path;
   std::string path = dir + "/map.vxl";
   fill_box(*world_, 0, 511, 0, 511, 0, 63, 0);
   fill_box(*world_, 10, 20, 30, 40, 0, 5, 0x80ABCDEF);
@@ -157,8 +158,6 @@ TEST_F(MapReaderTest, ReadsAFileThatWriteMapWrote) {
   EXPECT_EQ(world_->solid[voxel_index(15, 35, 6)], 0);
   EXPECT_FALSE(read_map_file(dir + "/missing.vxl", *world_, &reason));
   EXPECT_EQ(reason, "No such file or directory");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -11,26 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_temp_dir.h"
 #include "world/map_reader.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
 namespace garagegen {
-
-// A directory under the system's temporary directory, removed with all it holds.
-struct ScopedTempDir {
-  std::string path;
-  ScopedTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vxlcheck-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path = pattern;
-  }
-  ~ScopedTempDir() {
-    std::error_code error;
-    if (!path.empty()) std::filesystem::remove_all(path, error);
-  }
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-};
 
 // Encodes world as a map file and decodes the bytes back into it (drawing order again).
 inline std::vector<uint8_t> encode_and_reload(VoxelWorld& world) {

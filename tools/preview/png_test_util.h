@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_temp_dir.h"
 #include "tools/preview/image.h"
 
 namespace garagegen {
@@ -39,20 +40,5 @@ inline std::vector<uint8_t> read_bytes_for_test(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-// A temporary directory removed with everything in it when the object goes.
-struct ScopedTempDir {
-  std::string path;
-  ScopedTempDir() {
-    char pattern[] = "/tmp/vxlpreview_test_XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path = pattern;
-  }
-  ~ScopedTempDir() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  ScopedTempDir(const ScopedTempDir&) = delete;
-  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
-};
 
 }  // namespace garagegen

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_temp_dir.h"
 #include "vehicles/kv6_reader.h"
 #include "vehicles/kv6_writer.h"
 
@@ -23,25 +24,13 @@ std::vector<uint8_t> read_file(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/sample_vehicles_test.XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() {
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
-  }
-};
-
 bool is_grey(VoxelColor c) {
   const int r = (c >> 16) & 0xff, g = (c >> 8) & 0xff, b = c & 0xff;
   return std::abs(r - b) <= 7 && std::abs(g - b) <= 7;
 }
 
 TEST(WriteSampleVehicles, WritesTheCommittedFilesByteForByte) {
-  TempDir dir;
+  ScopedTempDir dir;
   std::string reason;
   ASSERT_TRUE(write_sample_vehicles(dir.path, &reason)) << reason;
   std::set<std::string> written, committed;
