@@ -9,6 +9,7 @@
 #include "vehicles/kv6_reader.h"
 #include "vehicles/model_scaling.h"
 #include "vehicles/placement.h"
+#include "world/start_areas.h"
 
 namespace garagegen {
 
@@ -25,14 +26,14 @@ void paint_column(VoxelWorld& world, int x, int y, VoxelColor colour) {
   for (int z = 0; z < kWorldZ; ++z) world.color[voxel_index(x, y, z)] = colour;
 }
 
-// A three-sided outline: the rows at y 128 and y 384 from x_lo to x_hi, and the side at
-// x_side from y 128 to 383.
-void paint_region(VoxelWorld& world, int x_lo, int x_hi, int x_side, VoxelColor colour) {
+// A three-sided outline of area, open towards the nearer side of the world: the rows at
+// y0 and y1 from x_lo to x_hi, and the side at x_side from y0 to y1 - 1.
+void paint_region(VoxelWorld& world, const StartArea& area, int x_lo, int x_hi, int x_side, VoxelColor colour) {
   for (int x = x_lo; x <= x_hi; ++x) {
-    paint_column(world, x, 128, colour);
-    paint_column(world, x, 384, colour);
+    paint_column(world, x, area.y0, colour);
+    paint_column(world, x, area.y1, colour);
   }
-  for (int y = 128; y <= 383; ++y) paint_column(world, x_side, y, colour);
+  for (int y = area.y0; y < area.y1; ++y) paint_column(world, x_side, y, colour);
 }
 
 }  // namespace
@@ -101,8 +102,13 @@ VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out
 }
 
 void paint_debug_regions(VoxelWorld& world) {
-  paint_region(world, 16, 127, 128, kBlueRegion);
-  paint_region(world, 384, 495, 384, kGreenRegion);
+  const std::vector<StartArea> areas = default_start_areas();
+  const StartArea& blue = areas[0];
+  const StartArea& green = areas[1];
+  // The blue rows stop one column short of the side, leaving the corner (x1, y1)
+  // unpainted, as the outlines have always been drawn; the green rows run the whole width.
+  paint_region(world, blue, blue.x0, blue.x1 - 1, blue.x1, kBlueRegion);
+  paint_region(world, green, green.x0, green.x1, green.x0, kGreenRegion);
 }
 
 void run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random, const OptionTable& options,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "garage/garage_builder.h"
 #include "support/scoped_temp_dir.h"
 #include "vehicles/placement.h"
+#include "world/start_areas.h"
 
 namespace garagegen {
 namespace {
@@ -186,6 +188,31 @@ TEST(LoadVehicleLibrary, MissingDirectoryFindsNothing) {
   const Captured c = load_captured(settings);
   EXPECT_EQ(c.text, "Found 0 vehicles in directory '/nonexistent/garagegen/cars'\n");
   EXPECT_TRUE(c.library.models.empty());
+}
+
+// Each start area is the box that its team's debug outline encloses: the outline's
+// columns span exactly the area's bounds.
+TEST(DefaultStartAreas, AreTheBoxesTheDebugOutlinesEnclose) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  paint_debug_regions(world);
+  const std::vector<StartArea> areas = default_start_areas();
+  ASSERT_EQ(areas.size(), 2u);
+  const VoxelColor colours[] = {0x806060ff, 0x8030d030};
+  for (size_t i = 0; i < areas.size(); ++i) {
+    int x0 = kWorldX, y0 = kWorldY, x1 = -1, y1 = -1;
+    for (int x = 0; x < kWorldX; ++x) {
+      for (int y = 0; y < kWorldY; ++y) {
+        if (world.color[voxel_index(x, y, 0)] != colours[i]) continue;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    }
+    EXPECT_EQ(std::vector<int>({areas[i].x0, areas[i].y0, areas[i].x1, areas[i].y1}),
+              std::vector<int>({x0, y0, x1, y1}))
+        << areas[i].name;
+  }
+  EXPECT_EQ(areas[0].name, "blue");
+  EXPECT_EQ(areas[1].name, "green");
 }
 
 TEST(PaintDebugRegions, OutlinesOnlyTheListedColumnsColourOnly) {

@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include "world/map_spans.h"
 
 namespace garagegen {
 
@@ -39,9 +42,10 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
   int previous_s = 0, previous_e = 0, bottom_count = 0;
   const uint8_t* bottom_colours = nullptr;
   for (int span = 0;; ++span) {
-    if (bytes.size() - *pos < 4) return refuse(reason, x, y, span, "the file ends inside the span header");
+    const std::optional<SpanHeader> fields = span_header_at(bytes, *pos);
+    if (!fields) return refuse(reason, x, y, span, "the file ends inside the span header");
     const uint8_t* header = bytes.data() + *pos;
-    int n = header[0], s = header[1], e = header[2], a = header[3];
+    const int n = fields->n, s = fields->s, e = fields->e, a = fields->a;
     if (span == 0 && a != 0) return refuse(reason, x, y, span, format("the first span has A = %d, not 0", a));
     if (span > 0) {
       if (a - bottom_count < previous_e + 1)
@@ -67,7 +71,7 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     int top_count = e - s + 1;
     if (n != 0 && n - 1 < top_count)
       return refuse(reason, x, y, span, format("N = %d is too small for %d top colours", n, top_count));
-    size_t length = n != 0 ? size_t{4} * static_cast<size_t>(n) : size_t{4} * static_cast<size_t>(top_count + 1);
+    const size_t length = span_length(*fields);
     if (bytes.size() - *pos < length) return refuse(reason, x, y, span, "the file ends inside the span's colours");
     for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = get_u32_le(header + 4 + 4 * i);
     *pos += length;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/check_test_support.h"
+#include "world/map_test_support.h"
 
 namespace garagegen {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "garage/garage_builder.h"
-#include "tools/check/check_test_support.h"
+#include "world/map_test_support.h"
 #include "tools/check/map_check.h"
 
 namespace garagegen {

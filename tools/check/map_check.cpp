@@ -3,8 +3,9 @@
 #include <bit>
 #include <cstdio>
 
-#include "tools/check/column_masks.h"
+#include "tools/map_analysis/column_masks.h"
 #include "tools/check/number_format.h"
+#include "world/map_spans.h"
 
 namespace garagegen {
 
@@ -14,20 +15,8 @@ bool count_column_spans(std::span<const uint8_t> bytes, int* max_spans, ColumnPl
   ColumnPlace most_at{0, 0};
   for (int y = 0; y < kWorldY; ++y) {
     for (int x = 0; x < kWorldX; ++x) {
-      int spans = 0;
-      for (;;) {
-        if (bytes.size() - offset < 4) return false;
-        int length = bytes[offset], top = bytes[offset + 1], end = bytes[offset + 2];
-        ++spans;
-        if (length == 0) {
-          size_t colours = end >= top ? static_cast<size_t>(end - top + 1) : 0;
-          if ((bytes.size() - offset) / 4 < 1 + colours) return false;
-          offset += 4 * (1 + colours);
-          break;
-        }
-        if ((bytes.size() - offset) / 4 < static_cast<size_t>(length)) return false;
-        offset += 4 * static_cast<size_t>(length);
-      }
+      const int spans = skip_column(bytes, &offset);
+      if (spans == 0) return false;
       if (spans > most) {
         most = spans;
         most_at = ColumnPlace{x, y};

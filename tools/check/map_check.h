@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/check/solid_parts.h"
-#include "tools/check/standing_places.h"
+#include "tools/map_analysis/solid_parts.h"
+#include "tools/map_analysis/standing_places.h"
 #include "world/voxel_world.h"
 
 namespace garagegen {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/check/check_main.h"
-#include "tools/check/check_test_support.h"
+#include "world/map_test_support.h"
 
 namespace garagegen {
 namespace {

@@ -4,7 +4,7 @@
 #include <bit>
 #include <vector>
 
-#include "tools/preview/solid_bits.h"
+#include "tools/map_analysis/column_masks.h"
 #include "tools/preview/top_view.h"
 
 namespace garagegen {
@@ -22,8 +22,8 @@ inline void put(uint8_t* p, Rgb colour) {
 Image render_iso_view(const VoxelWorld& world) {
   Image image = make_image(kIsoWidth, kIsoHeight, kBackgroundColour);
   if (image.width == 0) return image;
-  std::vector<uint64_t> bits = solid_bits(world);
-  if (bits.empty()) return Image{};
+  const ColumnMasks masks = make_column_masks(world);
+  if (!masks.bits) return Image{};
   const VoxelColor* color = world.color.get();
   size_t row_bytes = static_cast<size_t>(image.width) * 3;
   // Higher voxels a little brighter, so that the decks of the terrace tell apart.
@@ -36,10 +36,10 @@ Image render_iso_view(const VoxelWorld& world) {
     int x_last = std::min(kWorldX - 1, s);
     for (int x = x_first; x <= x_last; ++x) {
       int y = s - x;
-      uint64_t column = bits[solid_bits_index(x, y)];
+      uint64_t column = masks.bits[column_mask_index(x, y)];
       if (column == 0) continue;
-      uint64_t east = x + 1 < kWorldX ? bits[solid_bits_index(x + 1, y)] : 0;
-      uint64_t south = y + 1 < kWorldY ? bits[solid_bits_index(x, y + 1)] : 0;
+      uint64_t east = x + 1 < kWorldX ? masks.bits[column_mask_index(x + 1, y)] : 0;
+      uint64_t south = y + 1 < kWorldY ? masks.bits[column_mask_index(x, y + 1)] : 0;
       // Voxels with an open top (the world's top counts as open), +x or +y face.
       uint64_t open = column & (~(column >> 1) | ~east | ~south);
       int u = 2 * (x - y) + (kWorldY - 1) * 2;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tools/preview/bitmap_font.h"
-#include "tools/preview/solid_bits.h"
+#include "tools/map_analysis/column_masks.h"
 #include "tools/preview/top_view.h"
 
 namespace garagegen {
@@ -22,10 +22,10 @@ Image render_storeys_view(const VoxelWorld& world) {
   int width = storey_panel_left(kStoreyCount);
   int height = kStoreyPanelTop + kWorldY + kStoreyMargin;
   Image image = make_image(width, height, kStoreyFrameColour);
-  std::vector<uint64_t> bits = solid_bits(world);
-  if (image.width == 0 || bits.empty()) return Image{};
+  const ColumnMasks masks = make_column_masks(world);
+  if (image.width == 0 || !masks.bits) return Image{};
   for (int storey = 0; storey < kStoreyCount; ++storey) {
-    Image panel = render_cut_view(world, bits, kStoreyCutHeights[storey]);
+    Image panel = render_cut_view(world, masks, kStoreyCutHeights[storey]);
     if (panel.width == 0) return Image{};
     int left = storey_panel_left(storey);
     paste_image(image, panel, left, kStoreyPanelTop);

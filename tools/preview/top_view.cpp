@@ -3,7 +3,7 @@
 #include <bit>
 #include <vector>
 
-#include "tools/preview/solid_bits.h"
+#include "tools/map_analysis/column_masks.h"
 
 namespace garagegen {
 
@@ -48,12 +48,12 @@ VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z) {
 }
 
 Image render_cut_view(const VoxelWorld& world, int cut_z) {
-  std::vector<uint64_t> bits = solid_bits(world);
-  if (bits.empty()) return Image{};
-  return render_cut_view(world, bits, cut_z);
+  const ColumnMasks masks = make_column_masks(world);
+  if (!masks.bits) return Image{};
+  return render_cut_view(world, masks, cut_z);
 }
 
-Image render_cut_view(const VoxelWorld& world, const std::vector<uint64_t>& bits, int cut_z) {
+Image render_cut_view(const VoxelWorld& world, const ColumnMasks& masks, int cut_z) {
   Image image = make_image(kWorldX, kWorldY, kBackgroundColour);
   if (image.width == 0) return image;
   // Heights and colours of each column's topmost voxel at or below the cut, y outer.
@@ -62,7 +62,7 @@ Image render_cut_view(const VoxelWorld& world, const std::vector<uint64_t>& bits
   uint64_t below_cut = cut_z >= kWorldZ - 1 ? ~uint64_t{0} : (uint64_t{1} << (cut_z + 1)) - 1;
   for (int x = 0; x < kWorldX; ++x) {
     for (int y = 0; y < kWorldY; ++y) {
-      uint64_t word = bits[solid_bits_index(x, y)] & below_cut;
+      uint64_t word = masks.bits[column_mask_index(x, y)] & below_cut;
       if (word == 0) continue;
       int z = 63 - std::countl_zero(word);
       height[y * kWorldX + x] = z;

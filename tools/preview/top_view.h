@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "tools/map_analysis/column_masks.h"
 #include "tools/preview/image.h"
 #include "world/voxel_world.h"
 
@@ -31,7 +32,7 @@ Image render_top_view(const VoxelWorld& world);
 // as the roof does in the top view. REQUIRES: 0 <= cut_z < 64.
 Image render_cut_view(const VoxelWorld& world, int cut_z);
 
-// render_cut_view with the world's solid_bits already at hand (several cuts of one map).
-Image render_cut_view(const VoxelWorld& world, const std::vector<uint64_t>& bits, int cut_z);
+// render_cut_view with the world's column masks already at hand (several cuts of one map).
+Image render_cut_view(const VoxelWorld& world, const ColumnMasks& masks, int cut_z);
 
 }  // namespace garagegen

@@ -1,4 +1,4 @@
-#include "tools/check/column_masks.h"
+#include "tools/map_analysis/column_masks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/check/solid_parts.h"
+#include "tools/map_analysis/solid_parts.h"
 
 #include <algorithm>
 #include <bit>

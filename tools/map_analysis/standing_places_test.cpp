@@ -1,4 +1,4 @@
-#include "tools/check/standing_places.h"
+#include "tools/map_analysis/standing_places.h"
 
 #include <gtest/gtest.h>
 
@@ -11,17 +11,6 @@ AreaPlaces places_in(const VoxelWorld& world, const StartArea& area) {
   ColumnMasks masks = make_column_masks(world);
   EXPECT_TRUE(masks.bits);
   return find_standing_places(masks, area);
-}
-
-TEST(DefaultStartAreas, AreTheTwoOutlinedRegions) {
-  std::vector<StartArea> areas = default_start_areas();
-  ASSERT_EQ(areas.size(), 2u);
-  EXPECT_EQ(areas[0].name, "blue");
-  EXPECT_EQ(std::vector<int>({areas[0].x0, areas[0].y0, areas[0].x1, areas[0].y1}),
-            std::vector<int>({16, 128, 128, 384}));
-  EXPECT_EQ(areas[1].name, "green");
-  EXPECT_EQ(std::vector<int>({areas[1].x0, areas[1].y0, areas[1].x1, areas[1].y1}),
-            std::vector<int>({384, 128, 495, 384}));
 }
 
 // A 10 x 10 area with a ground floor, a deck at z 10 over its x 0..4 half, and a roof two

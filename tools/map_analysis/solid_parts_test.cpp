@@ -1,8 +1,8 @@
-#include "tools/check/solid_parts.h"
+#include "tools/map_analysis/solid_parts.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/check/check_test_support.h"
+#include "world/map_test_support.h"
 
 namespace garagegen {
 namespace {

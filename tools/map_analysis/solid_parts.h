@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/check/column_masks.h"
+#include "tools/map_analysis/column_masks.h"
 
 namespace garagegen {
 

@@ -1,13 +1,9 @@
-#include "tools/check/standing_places.h"
+#include "tools/map_analysis/standing_places.h"
 
 #include <algorithm>
 #include <bit>
 
 namespace garagegen {
-
-std::vector<StartArea> default_start_areas() {
-  return {StartArea{"blue", 16, 128, 128, 384}, StartArea{"green", 384, 128, 495, 384}};
-}
 
 namespace {
 

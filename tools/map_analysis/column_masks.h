@@ -1,6 +1,7 @@
 // The solid flags of a world packed as one 64-bit word per column (bit z = voxel z, in
-// drawing order), so that the checks work on whole columns at a time: 2 MiB instead of
-// the world's 16 MiB of flags, and runs, neighbours and surfaces become bit operations.
+// drawing order), so that the analyses and the pictures work on whole columns at a time:
+// 2 MiB instead of the world's 16 MiB of flags, and runs, neighbours and surfaces become
+// bit operations.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct ColumnMasks {
 };
 
 // Packs the solid flags of world. Returns null bits when the memory cannot be had.
-// REQUIRES: an allocated world (any non-zero flag counts as solid).
+// REQUIRES: an allocated world.
 ColumnMasks make_column_masks(const VoxelWorld& world);
 
 // The surface voxels of column (x, y) as bits: solid voxels with at least one face

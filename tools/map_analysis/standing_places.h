@@ -3,22 +3,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "tools/check/column_masks.h"
-#include "tools/check/solid_parts.h"
+#include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/solid_parts.h"
+#include "world/start_areas.h"
 
 namespace garagegen {
-
-// A start area: the columns x0..x1 by y0..y1, inclusive.
-struct StartArea {
-  std::string name;
-  int x0, y0, x1, y1;
-};
-
-// The two start areas that the debug outlines of a generated map mark (outlines included).
-std::vector<StartArea> default_start_areas();
 
 // A place is given by the solid voxel it stands on: the player's feet go into z + 1.
 struct StandPlace {
