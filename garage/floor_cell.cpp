@@ -1,5 +1,7 @@
 #include "garage/floor_cell.h"
 
+#include "garage/garage_dimensions.h"
+
 namespace garagegen {
 
 namespace {
@@ -10,8 +12,11 @@ constexpr int kTintGreen[5] = {0, 0, 1, 1, 0};
 constexpr int kTintRed[5] = {0, 1, 1, 0, 0};
 constexpr int kTintBlue[5] = {0, 1, 0, 1, 0};
 
-// Remainder modulo 18 in 64 bits, so that no combination of arguments can overflow.
-int64_t r18(int64_t v) { return v % 18; }
+constexpr const GarageDimensions& kDim = kClassicDimensions;
+
+// Remainder modulo the bay width in 64 bits, so that no combination of arguments can
+// overflow; a cell is on a line when it falls in the first line_width of a bay.
+bool on_line(int64_t v) { return v % kDim.bay_width < kDim.line_width; }
 
 // The field value of (x, y) truncated toward zero; a value outside the int range (which
 // the garage's own field never holds) counts as 0 rather than converting undefinedly.
@@ -21,32 +26,48 @@ int32_t cell_shade(const FloorShadeField& field, int32_t x, int32_t y) {
   return static_cast<int32_t>(value);
 }
 
+bool within(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
+
 // The marking rule, first matching case decides; inlined into the cell loop, which runs
 // it a million times per garage.
 [[gnu::always_inline]] inline bool is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int32_t x_right,
                                              int32_t level) {
   const int64_t L = x_left, R = x_right;
+  const int64_t depth = kDim.bay_depth;
   // Edge bays against the side rails.
-  if (x < L + 26 || x > R - 26) return y >= 39 && y <= 473 && r18(int64_t{y} - 38) < 2;
-  // Bays against the walls at y 0..11 and 500..511.
-  if (y < 38) return r18(x - L - 26) < 2;
-  if (y > 474) return r18(R - 26 - x) < 2;
+  if (x < L + depth || x > R - depth) {
+    return within(y, kDim.side_rows_y0 + 1, kDim.side_rows_y1 - 1) && on_line(int64_t{y} - kDim.side_rows_y0);
+  }
+  // Bays against the walls at both y ends.
+  if (y < kDim.side_rows_y0) return on_line(x - L - depth);
+  if (y > kDim.side_rows_y1) return on_line(R - depth - x);
   // The central block, ramps included.
-  if (x >= 174 && x <= 338) {
-    if ((y >= 94 && y <= 96) || (y >= 418 && y <= 420)) return true;
-    if ((y >= 68 && y <= 120) || (y >= 392 && y <= 444)) return r18(int64_t{x} - 174) < 2;
-    if (z0 == 0 && y >= 176 && y <= 336) return false;  // the ground under the ramps
-    if ((y >= 151 && y <= 201) || (y >= 231 && y <= 281) || (y >= 311 && y <= 361)) {
-      return r18(int64_t{x} - 174) < 2;
+  if (within(x, kDim.well_x0, kDim.well_x1)) {
+    const int64_t c0 = kDim.block_cross_y[0], c1 = kDim.block_cross_y[1], w = kDim.block_cross_width - 1;
+    if (within(y, c0, c0 + w) || within(y, c1, c1 + w)) return true;
+    if (within(y, c0 - depth, c0 + depth) || within(y, c1 - depth, c1 + depth)) {
+      return on_line(int64_t{x} - kDim.well_x0);
+    }
+    if (z0 == 0 && within(y, kDim.well_y0, kDim.well_y1)) return false;  // the ground under the ramps
+    const int64_t half = depth - 1;
+    if (within(y, kDim.well_y0 - half, kDim.well_y0 + half) ||
+        within(y, kDim.ramp_split_y - half, kDim.ramp_split_y + half) ||
+        within(y, kDim.well_y1 - half, kDim.well_y1 + half)) {
+      return on_line(int64_t{x} - kDim.well_x0);
     }
     return false;
   }
-  // The aisles: the double rows of levels 0 and 1.
-  if (y < 62 || y > 449 || level >= 2 || x < L + 50 || x >= R - 50) return false;
-  const int64_t g = x < 174 ? (L + 186) / 2 + 6 * int64_t{level} : (R + 326) / 2 - 6 * int64_t{level};
-  if (x < g - 26 || x > g + 26) return false;
+  // The aisles: the double rows of the lowest levels.
+  if (y < kDim.aisle_rows_y0 || y >= kDim.aisle_rows_y1 || level >= kDim.aisle_levels ||
+      x < L + kDim.aisle_end_margin || x >= R - kDim.aisle_end_margin) {
+    return false;
+  }
+  const int64_t shift = int64_t{kDim.aisle_shift} * level;
+  const int64_t g = x < kDim.well_x0 ? (L + kDim.well_x0 + kDim.aisle_centre_inset) / 2 + shift
+                                     : (R + kDim.well_x1 - kDim.aisle_centre_inset) / 2 - shift;
+  if (x < g - depth || x > g + depth) return false;
   if (x == g || x == g - 1) return true;
-  return r18(int64_t{y} - 62) < 2;
+  return on_line(int64_t{y} - kDim.aisle_rows_y0);
 }
 
 }  // namespace

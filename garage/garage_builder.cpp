@@ -1,6 +1,7 @@
 #include "garage/garage_builder.h"
 
 #include "garage/floor_cell.h"
+#include "garage/garage_dimensions.h"
 
 namespace garagegen {
 
@@ -12,9 +13,8 @@ constexpr VoxelColor kDark = 0x80202020u;      // outer walls
 constexpr VoxelColor kRedBrown = 0x80604040u;  // columns
 constexpr VoxelColor kCarve = 0;               // empties what it covers
 
-constexpr int kColumnX[9] = {40, 80, 120, 174, 256, 338, 392, 431, 471};
-constexpr int kColumnHeight[9] = {27, 44, 61, 61, 61, 61, 61, 44, 27};
-constexpr int kColumnY[9] = {16, 58, 117, 176, 256, 336, 453, 394, 495};
+constexpr const GarageDimensions& kDim = kClassicDimensions;
+constexpr int kLast = kDim.world_last;
 
 struct Level {
   int top;   // T: the deck's top voxel
@@ -25,12 +25,13 @@ struct Level {
 // The edges step in by about 40 per level. They come from a float reciprocal of 51
 // truncated in double: the exact figures (0, 40, 80, 120 and their mirrors) depend on it.
 Level level_geometry(int level) {
-  const double c51 = static_cast<double>(1.0f / 51.0f);
+  const int rise = kDim.storey * (kDim.levels - 1);
+  const double reciprocal = static_cast<double>(1.0f / static_cast<float>(rise));
   Level result;
-  result.top = 2 + 17 * level;
-  double e = static_cast<double>(result.top - 2) * c51;
-  result.near = static_cast<int>(120.0 * e);
-  result.far = static_cast<int>(511.0 - 119.0 * e);
+  result.top = kDim.ground_top + kDim.storey * level;
+  double e = static_cast<double>(result.top - kDim.ground_top) * reciprocal;
+  result.near = static_cast<int>(static_cast<double>(kDim.terrace_near) * e);
+  result.far = static_cast<int>(static_cast<double>(kLast) - static_cast<double>(kDim.terrace_far) * e);
   return result;
 }
 
@@ -38,29 +39,33 @@ Level level_geometry(int level) {
 // The float reciprocal of 164 lies just below 1/164, which puts the four whole-number
 // points 16n / 164 one voxel lower than a straight line would.
 int ramp_height(int n, int top) {
-  const double c164 = static_cast<double>(1.0f / 164.0f);
-  return static_cast<int>(((n * c164) * 16.0 + 1.0) + static_cast<double>(top - 3));
+  const int run = kDim.well_x1 - kDim.well_x0;
+  const double reciprocal = static_cast<double>(1.0f / static_cast<float>(run));
+  return static_cast<int>(((n * reciprocal) * static_cast<double>(kDim.storey - 1) + 1.0) +
+                          static_cast<double>(top - (kDim.slab - 1)));
 }
 
 void draw_deck(VoxelWorld& world, GarageLists& lists, const FloorShadeField& field, int level) {
   const Level g = level_geometry(level);
   const int T = g.top, A = g.near, B = g.far;
-  draw_floor_area(world, field, A + 3, B - 3, 0, 511, T - 3, T, A + 3, B - 3, level);
-  fill_box(world, A, A + 2, 0, 511, T + 1, T + 3, kGrey);
-  fill_box(world, B - 2, B, 0, 511, T + 1, T + 3, kGrey);
+  const int rail = kDim.rail, depth = kDim.bay_depth;
+  draw_floor_area(world, field, A + rail, B - rail, 0, kLast, T - (kDim.slab - 1), T, A + rail, B - rail, level);
+  fill_box(world, A, A + rail - 1, 0, kLast, T + 1, T + kDim.rail_height, kGrey);
+  fill_box(world, B - rail + 1, B, 0, kLast, T + 1, T + kDim.rail_height, kGrey);
 
-  add_space_row_facing0(lists, A + 3, 38, 474, T, T);
-  add_space_row_facing2(lists, B - 3, 38, 474, T, T);
-  add_space_row_facing3(lists, A + 29, B - 29, 12, T, T);
-  add_space_row_facing1(lists, B - 29, A + 29, 500, T, T);
+  add_space_row_facing0(lists, A + rail, kDim.side_rows_y0, kDim.side_rows_y1, T, T);
+  add_space_row_facing2(lists, B - rail, kDim.side_rows_y0, kDim.side_rows_y1, T, T);
+  add_space_row_facing3(lists, A + rail + depth, B - rail - depth, kDim.wall_row_y0, T, T);
+  add_space_row_facing1(lists, B - rail - depth, A + rail + depth, kDim.wall_row_y1, T, T);
 
-  if (level <= 1) {
-    const int c1 = (A + 186) / 2 + 6 * level;
-    const int c2 = (B + 326) / 2 - 6 * level;
-    add_space_row_facing2(lists, c1 - 1, 62, 450, T, T);
-    add_space_row_facing0(lists, c1 + 1, 62, 450, T, T);
-    add_space_row_facing2(lists, c2 - 1, 62, 450, T, T);
-    add_space_row_facing0(lists, c2 + 1, 62, 450, T, T);
+  if (level < kDim.aisle_levels) {
+    const int shift = kDim.aisle_shift * level;
+    const int c1 = (A + kDim.well_x0 + kDim.aisle_centre_inset) / 2 + shift;
+    const int c2 = (B + kDim.well_x1 - kDim.aisle_centre_inset) / 2 - shift;
+    add_space_row_facing2(lists, c1 - 1, kDim.aisle_rows_y0, kDim.aisle_rows_y1, T, T);
+    add_space_row_facing0(lists, c1 + 1, kDim.aisle_rows_y0, kDim.aisle_rows_y1, T, T);
+    add_space_row_facing2(lists, c2 - 1, kDim.aisle_rows_y0, kDim.aisle_rows_y1, T, T);
+    add_space_row_facing0(lists, c2 + 1, kDim.aisle_rows_y0, kDim.aisle_rows_y1, T, T);
   }
 }
 
@@ -68,60 +73,68 @@ void draw_deck(VoxelWorld& world, GarageLists& lists, const FloorShadeField& fie
 void draw_ceiling_and_well(VoxelWorld& world, int level) {
   const Level g = level_geometry(level);
   const int T = g.top, A = g.near, B = g.far, L = level;
-  for (int i = A + 2 * L; i < B; i += 16) {
-    fill_box(world, i, i, 0, 511, T - 5, T - 5, kGrey);
-    for (int j = 2 * L + 4; j < 512; j += 16) {
-      fill_box(world, i, i, j, j, T - 5, T - 4, kGrey);
-      if (i + 16 < B) {
-        fill_box(world, i + 8, i + 8, j, j, T - 5, T - 4, kGrey);
-        fill_box(world, i + 16, i + 16, j, j, T - 5, T - 4, kGrey);
+  const int beam_z = T - kDim.slab - 1;  // one voxel below the deck's slab
+  const int step = kDim.beam_step, half = kDim.beam_step / 2;
+  // Each level's lattice is offset by two voxels per level in both directions.
+  const int first_j = 2 * L + 4;
+  for (int i = A + 2 * L; i < B; i += step) {
+    fill_box(world, i, i, 0, kLast, beam_z, beam_z, kGrey);
+    for (int j = first_j; j <= kLast; j += step) {
+      fill_box(world, i, i, j, j, beam_z, beam_z + 1, kGrey);
+      if (i + step < B) {
+        fill_box(world, i + half, i + half, j, j, beam_z, beam_z + 1, kGrey);
+        fill_box(world, i + step, i + step, j, j, beam_z, beam_z + 1, kGrey);
       }
-      if (j + 16 < 512) {
-        fill_box(world, i, i, j + 8, j + 8, T - 5, T - 4, kGrey);
-        fill_box(world, i, i, j + 16, j + 16, T - 5, T - 4, kGrey);
+      if (j + step <= kLast) {
+        fill_box(world, i, i, j + half, j + half, beam_z, beam_z + 1, kGrey);
+        fill_box(world, i, i, j + step, j + step, beam_z, beam_z + 1, kGrey);
       }
     }
   }
-  for (int j = 2 * L + 4; j < 512; j += 16) fill_box(world, A, B, j, j, T - 5, T - 5, kGrey);
-  for (int x = A + 2 * L + 16; x < B; x += 40) {
-    fill_box(world, x, x, 0, 511, T - 5, T - 4, kWhite);
+  for (int j = first_j; j <= kLast; j += step) fill_box(world, A, B, j, j, beam_z, beam_z, kGrey);
+  for (int x = A + 2 * L + step; x < B; x += kDim.light_step) {
+    fill_box(world, x, x, 0, kLast, beam_z, beam_z + 1, kWhite);
     const int xp = x < 256 ? x : x - 1;
-    for (int y = 2 * L + 20; y < 510; y += 32) {
-      if (x >= 173 && x <= 337 && y >= 176 && y <= 336) continue;
-      fill_box(world, xp, xp + 1, y, y + 1, T - 19, T - 4, kGrey);
+    for (int y = 2 * L + 4 + step; y < kLast - 1; y += kDim.pillar_step) {
+      if (x >= kDim.well_x0 - 1 && x <= kDim.well_x1 - 1 && y >= kDim.well_y0 && y <= kDim.well_y1) continue;
+      fill_box(world, xp, xp + 1, y, y + 1, T - kDim.storey - 2, beam_z + 1, kGrey);
     }
   }
-  fill_box(world, 174, 338, 176, 336, T - 6, T, kCarve);
+  fill_box(world, kDim.well_x0, kDim.well_x1, kDim.well_y0, kDim.well_y1, beam_z - 1, T, kCarve);
 }
 
 // The two ramps from deck i to deck i + 1, strip by strip, and the bays on them.
 void draw_ramps(VoxelWorld& world, GarageLists& lists, const FloorShadeField& field, int i) {
   const Level g = level_geometry(i);
-  const int T = g.top;
-  for (int x = 174; x <= 338; ++x) {
-    const int n = x - 174;
+  const int T = g.top, x0 = kDim.well_x0, x1 = kDim.well_x1, run = x1 - x0;
+  const int y0 = kDim.well_y0, split = kDim.ramp_split_y, y1 = kDim.well_y1;
+  for (int x = x0; x <= x1; ++x) {
+    const int n = x - x0;
     const int rising = ramp_height(n, T);
-    draw_floor_area(world, field, x, x, 256, 336, rising, rising + 3, g.near, g.far, i);
-    const int falling = ramp_height(164 - n, T);
-    draw_floor_area(world, field, x, x, 176, 256, falling, falling + 3, g.near, g.far, i);
+    draw_floor_area(world, field, x, x, split, y1, rising, rising + kDim.slab - 1, g.near, g.far, i);
+    const int falling = ramp_height(run - n, T);
+    draw_floor_area(world, field, x, x, y0, split, falling, falling + kDim.slab - 1, g.near, g.far, i);
   }
-  add_space_row_facing3(lists, 174, 338, 176, T + 17, T + 1);
-  add_space_row_facing1(lists, 174, 338, 255, T + 17, T + 1);
-  add_space_row_facing3(lists, 174, 338, 256, T + 1, T + 17);
-  add_space_row_facing1(lists, 174, 338, 335, T + 1, T + 17);
+  const int high = T + kDim.storey, low = T + 1;
+  add_space_row_facing3(lists, x0, x1, y0, high, low);
+  add_space_row_facing1(lists, x0, x1, split - 1, high, low);
+  add_space_row_facing3(lists, x0, x1, split, low, high);
+  add_space_row_facing1(lists, x0, x1, y1 - 1, low, high);
 }
 
 void add_central_block_rows(GarageLists& lists, int i) {
-  const int T = level_geometry(i).top;
-  add_space_row_facing1(lists, 174, 338, 95, T, T);
-  add_space_row_facing3(lists, 174, 338, 93, T, T);
-  add_space_row_facing1(lists, 174, 338, 175, T, T);
-  add_space_row_facing3(lists, 174, 338, 336, T, T);
-  add_space_row_facing1(lists, 174, 338, 419, T, T);
-  add_space_row_facing3(lists, 174, 338, 417, T, T);
+  const int T = level_geometry(i).top, x0 = kDim.well_x0, x1 = kDim.well_x1;
+  const int c0 = kDim.block_cross_y[0], c1 = kDim.block_cross_y[1];
+  add_space_row_facing1(lists, x0, x1, c0 + 1, T, T);
+  add_space_row_facing3(lists, x0, x1, c0 - 1, T, T);
+  add_space_row_facing1(lists, x0, x1, kDim.well_y0 - 1, T, T);
+  add_space_row_facing3(lists, x0, x1, kDim.well_y1, T, T);
+  add_space_row_facing1(lists, x0, x1, c1 + 1, T, T);
+  add_space_row_facing3(lists, x0, x1, c1 - 1, T, T);
 }
 
 // One step of the spiral around the column at (X, Y): the patch at ring position v.
+// The ring is two voxels wide around the column; each patch is three long.
 void draw_stair_step(VoxelWorld& world, int X, int Y, int v, int t) {
   int x0, x1, y0, y1;
   if (v < 8) {
@@ -138,15 +151,16 @@ void draw_stair_step(VoxelWorld& world, int X, int Y, int v, int t) {
 }
 
 void draw_columns_and_stairs(VoxelWorld& world, GarageLists& lists) {
-  for (int p = 0; p < 9; ++p) {
-    const int X = kColumnX[p], H = kColumnHeight[p];
+  const int c = kDim.column_half;
+  for (int p = 0; p < kDim.column_count; ++p) {
+    const int X = kDim.column_x[p], H = kDim.column_height[p];
     // The phase ends every stair on the side of its column that faces x = 256.
     const int phase = X < 256 ? 1030 + 12 - H : 1030 + 28 - H;
-    for (int q = 0; q < 9; ++q) {
-      const int Y = kColumnY[q];
-      fill_box(world, X - 4, X + 3, Y - 4, Y + 3, 0, H, kRedBrown);
-      add_blocked_box(lists, X - 4, X + 3, Y - 4, Y + 3, 0, H);
-      for (int t = 3; t <= H - 7; ++t) draw_stair_step(world, X, Y, (t + phase) % 32, t);
+    for (int q = 0; q < kDim.column_count; ++q) {
+      const int Y = kDim.column_y[q];
+      fill_box(world, X - c, X + c - 1, Y - c, Y + c - 1, 0, H, kRedBrown);
+      add_blocked_box(lists, X - c, X + c - 1, Y - c, Y + c - 1, 0, H);
+      for (int t = kDim.ground_top + 1; t <= H - 7; ++t) draw_stair_step(world, X, Y, (t + phase) % 32, t);
     }
   }
 }
@@ -159,20 +173,21 @@ void build_garage(VoxelWorld& world, GarageLists& lists, FloorShadeField& field,
   generate_floor_shade(field, 512, 512, 5.0f, 25.0f, 0.0f, 0.0f, 0.0f, zs);
 
   // Decks, rails and the rows on them; under each upper deck its ceiling, then the well.
-  for (int level = 0; level < 4; ++level) {
+  for (int level = 0; level < kDim.levels; ++level) {
     draw_deck(world, lists, field, level);
     if (level >= 1) draw_ceiling_and_well(world, level);
   }
 
   // Ramps through the well, then the rows across the central block of each deck.
-  for (int i = 0; i < 4; ++i) {
-    if (i < 3) draw_ramps(world, lists, field, i);
+  for (int i = 0; i < kDim.levels; ++i) {
+    if (i < kDim.levels - 1) draw_ramps(world, lists, field, i);
     add_central_block_rows(lists, i);
   }
 
   // The outer walls replace whatever decks, rails and beams stood along y = 0 and 511.
-  fill_box(world, 0, 511, 0, 11, 0, 59, kDark);
-  fill_box(world, 0, 511, 500, 511, 0, 59, kDark);
+  const int wall = kDim.wall_thickness;
+  fill_box(world, 0, kLast, 0, wall - 1, 0, kDim.wall_top, kDark);
+  fill_box(world, 0, kLast, kLast - wall + 1, kLast, 0, kDim.wall_top, kDark);
 
   // Columns last: their stairwells cut through every deck, rail, beam and wall.
   draw_columns_and_stairs(world, lists);
