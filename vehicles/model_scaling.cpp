@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "vehicles/kv6_reader.h"
 
@@ -15,6 +16,38 @@ namespace {
 // REQUIRES: 0 <= value * factor < 2^31 - 1.
 int32_t scaled_coordinate(int32_t value, double factor) {
   return static_cast<int32_t>(std::trunc(static_cast<double>(value) * factor));
+}
+
+// For each target coordinate 0 .. target_size - 1, the largest source coordinate s below
+// source_size with trunc(s * factor) <= it. REQUIRES: factor > 1, target_size ==
+// scaled_size(source_size, factor).
+std::vector<int32_t> source_of_each_target(int32_t source_size, int32_t target_size, double factor) {
+  std::vector<int32_t> source(static_cast<size_t>(target_size), 0);
+  int32_t s = 0;
+  for (int32_t t = 0; t < target_size; ++t) {
+    while (s + 1 < source_size && scaled_coordinate(s + 1, factor) <= t) ++s;
+    source[static_cast<size_t>(t)] = s;
+  }
+  return source;
+}
+
+// An enlarged model filled backwards: each target cell takes the source cell that the
+// forward mapping sends to it or, between two such cells, the nearest one below it on
+// each axis. A forward mapping alone would leave empty planes between the source cells
+// (at factor 2 every odd coordinate), breaking a vehicle into loose slices. Since a
+// factor above 1 sends distinct source cells to distinct target cells, every cell the
+// forward mapping fills gets exactly the colour it would have had.
+void fill_enlarged(VehicleModel& result, const VehicleModel& model, double factor) {
+  const std::vector<int32_t> sx = source_of_each_target(model.xsize, result.xsize, factor);
+  const std::vector<int32_t> sy = source_of_each_target(model.ysize, result.ysize, factor);
+  const std::vector<int32_t> sz = source_of_each_target(model.zsize, result.zsize, factor);
+  for (int32_t tx = 0; tx < result.xsize; ++tx) {
+    for (int32_t ty = 0; ty < result.ysize; ++ty) {
+      const VoxelColor* column = &model.voxels[model_cell_index(model, sx[tx], sy[ty], 0)];
+      VoxelColor* target = &result.voxels[model_cell_index(result, tx, ty, 0)];
+      for (int32_t tz = 0; tz < result.zsize; ++tz) target[tz] = column[sz[tz]];
+    }
+  }
 }
 
 }  // namespace
@@ -51,6 +84,10 @@ std::optional<VehicleModel> scale_model(const VehicleModel& model, float factor)
   if (!result.voxels) return std::nullopt;
 
   const double f = factor;
+  if (factor > 1.0f) {
+    fill_enlarged(result, model, f);
+    return result;
+  }
   for (int32_t x = 0; x < model.xsize; ++x) {
     const int32_t tx = scaled_coordinate(x, f);
     for (int32_t y = 0; y < model.ysize; ++y) {

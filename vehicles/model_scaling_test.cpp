@@ -1,8 +1,12 @@
 #include "vehicles/model_scaling.h"
 
+#include <sys/stat.h>
+
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,7 +29,8 @@ VoxelColor& cell(VehicleModel& model, int x, int y, int z) { return model.voxels
 
 VoxelColor cell(const VehicleModel& model, int x, int y, int z) { return model.voxels[model_cell_index(model, x, y, z)]; }
 
-// Source cell x of a model n x 1 x 1 coloured 1 + x; which target x each colour reaches.
+// Source cell x of a model n x 1 x 1 coloured 1 + x; the first target x each colour
+// reaches (when enlarged, the cell the forward mapping sends it to).
 std::vector<int> target_of_each_x(int32_t xsize, float factor) {
   VehicleModel model = empty_model(xsize, 1, 1);
   for (int x = 0; x < xsize; ++x) cell(model, x, 0, 0) = 0x80000001u + static_cast<uint32_t>(x);
@@ -34,9 +39,23 @@ std::vector<int> target_of_each_x(int32_t xsize, float factor) {
   if (!scaled) return targets;
   for (int tx = 0; tx < scaled->xsize; ++tx) {
     const VoxelColor c = cell(*scaled, tx, 0, 0);
-    if (c != 0) targets[c - 0x80000001u] = tx;
+    if (c != 0 && targets[c - 0x80000001u] < 0) targets[c - 0x80000001u] = tx;
   }
   return targets;
+}
+
+// The source x whose colour each target x of that model takes; -1 for an empty target.
+std::vector<int> source_of_each_x(int32_t xsize, float factor) {
+  VehicleModel model = empty_model(xsize, 1, 1);
+  for (int x = 0; x < xsize; ++x) cell(model, x, 0, 0) = 0x80000001u + static_cast<uint32_t>(x);
+  const auto scaled = scale_model(model, factor);
+  std::vector<int> sources;
+  if (!scaled) return sources;
+  for (int tx = 0; tx < scaled->xsize; ++tx) {
+    const VoxelColor c = cell(*scaled, tx, 0, 0);
+    sources.push_back(c == 0 ? -1 : static_cast<int>(c - 0x80000001u));
+  }
+  return sources;
 }
 
 TEST(ScaledSize, Table) {
@@ -85,7 +104,27 @@ TEST(ScaleModel, SendsEachSourceCellToTruncatedProduct) {
   }
 }
 
-TEST(ScaleModel, SizesAndEmptyCellsOfAnEnlargedModel) {
+TEST(ScaleModel, EnlargedTargetTakesTheNearestSourceAtOrBelow) {
+  struct Case {
+    int32_t xsize;
+    float factor;
+    std::vector<int> sources;  // source x of target x = 0, 1, ...
+  };
+  const Case cases[] = {
+      {5, 1.5f, {0, 1, 1, 2, 3, 3, 4}},  // forward 0, 1, 3, 4, 6: targets 2 and 5 take 1 and 3
+      {3, 2.0f, {0, 0, 1, 1, 2}},        // forward 0, 2, 4
+      {2, 3.0f, {0, 0, 0, 1}},           // forward 0, 3; the last source stops the model
+      {1, 3.0f, {0}},                    // a size of 1 stays 1
+      // 1.13f is 1.12999999523...: 8 * 1.13f is 9.03999996..., so source 8 goes to 9 and
+      // target 8 takes 7 (7 * 1.13f = 7.90999996...).
+      {9, static_cast<float>(113) * 0.01f, {0, 1, 2, 3, 4, 5, 6, 7, 7, 8}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(source_of_each_x(c.xsize, c.factor), c.sources) << c.xsize << " x " << c.factor;
+  }
+}
+
+TEST(ScaleModel, EnlargedModelHasNoEmptyPlanes) {
   VehicleModel model = empty_model(3, 3, 3);
   for (size_t i = 0; i < model_cell_count(model); ++i) model.voxels[i] = 0x80000000u + static_cast<uint32_t>(i) + 1;
   const auto scaled = scale_model(model, 2.0f);
@@ -96,9 +135,25 @@ TEST(ScaleModel, SizesAndEmptyCellsOfAnEnlargedModel) {
   for (int x = 0; x < 5; ++x) {
     for (int y = 0; y < 5; ++y) {
       for (int z = 0; z < 5; ++z) {
-        const bool even = x % 2 == 0 && y % 2 == 0 && z % 2 == 0;
-        const VoxelColor expected = even ? cell(model, x / 2, y / 2, z / 2) : 0;
-        EXPECT_EQ(cell(*scaled, x, y, z), expected) << x << "," << y << "," << z;
+        // Target 2k and 2k + 1 both take source k; target 4, the last, takes source 2.
+        EXPECT_EQ(cell(*scaled, x, y, z), cell(model, x / 2, y / 2, z / 2)) << x << "," << y << "," << z;
+      }
+    }
+  }
+}
+
+TEST(ScaleModel, EnlargedEmptySourceCellsStayEmpty) {
+  // One solid cell in the middle of a 3 x 3 x 3 model: at factor 2 it covers target 2..3
+  // on each axis, and everything else stays empty.
+  VehicleModel model = empty_model(3, 3, 3);
+  cell(model, 1, 1, 1) = 0x80123456;
+  const auto scaled = scale_model(model, 2.0f);
+  ASSERT_TRUE(scaled);
+  for (int x = 0; x < 5; ++x) {
+    for (int y = 0; y < 5; ++y) {
+      for (int z = 0; z < 5; ++z) {
+        const bool inside = x >= 2 && x <= 3 && y >= 2 && y <= 3 && z >= 2 && z <= 3;
+        EXPECT_EQ(cell(*scaled, x, y, z), inside ? 0x80123456u : 0u) << x << "," << y << "," << z;
       }
     }
   }
@@ -181,6 +236,109 @@ TEST(ScaleModel, GivesNothingPastTheReadersLimits) {
     EXPECT_EQ(scale_model(model, c.factor).has_value(), c.builds) << c.what;
   }
   EXPECT_FALSE(scale_model(VehicleModel{}, 0.5f));  // no grid
+}
+
+
+// The filled cells of a model split into parts joined through shared faces.
+int count_face_joined_parts(const VehicleModel& model) {
+  std::vector<uint8_t> seen(model_cell_count(model), 0);
+  std::vector<std::array<int, 3>> stack;
+  int parts = 0;
+  for (int x = 0; x < model.xsize; ++x) {
+    for (int y = 0; y < model.ysize; ++y) {
+      for (int z = 0; z < model.zsize; ++z) {
+        const size_t start = model_cell_index(model, x, y, z);
+        if (model.voxels[start] == 0 || seen[start]) continue;
+        ++parts;
+        seen[start] = 1;
+        stack.push_back({x, y, z});
+        while (!stack.empty()) {
+          const std::array<int, 3> c = stack.back();
+          stack.pop_back();
+          static const int kSteps[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+          for (const auto& d : kSteps) {
+            const int nx = c[0] + d[0], ny = c[1] + d[1], nz = c[2] + d[2];
+            if (nx < 0 || ny < 0 || nz < 0 || nx >= model.xsize || ny >= model.ysize || nz >= model.zsize) continue;
+            const size_t i = model_cell_index(model, nx, ny, nz);
+            if (model.voxels[i] == 0 || seen[i]) continue;
+            seen[i] = 1;
+            stack.push_back({nx, ny, nz});
+          }
+        }
+      }
+    }
+  }
+  return parts;
+}
+
+uint64_t fnv1a64_of_cells(const VehicleModel& model) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < model_cell_count(model); ++i) {
+    for (int b = 0; b < 4; ++b) {
+      h ^= (model.voxels[i] >> (8 * b)) & 0xff;
+      h *= 0x100000001b3ull;
+    }
+  }
+  return h;
+}
+
+const char kRealFolder[] = GARAGEGEN_SOURCE_DIR "/../shared/kv6";
+const char* const kRealModels[] = {"block.kv6", "flagpost.kv6", "figure_lying.kv6", "desk_lamp.kv6",
+                                   "snake.kv6", "wood_board.kv6"};
+// The factors of -r 113, 150, 200 and 300 as the generation pass forms them.
+const float kEnlargingFactors[] = {113 * 0.01f, 150 * 0.01f, 200 * 0.01f, 300 * 0.01f};
+
+TEST(ScaleModel, EnlargedRealModelsHoldTogetherAndKeepTheirForwardCells) {
+  struct stat info;
+  if (stat(kRealFolder, &info) != 0) GTEST_SKIP() << kRealFolder << " is absent";
+  for (const char* name : kRealModels) {
+    const auto model = load_kv6_model(std::string(kRealFolder) + "/" + name);
+    ASSERT_TRUE(model) << name;
+    const int parts = count_face_joined_parts(*model);
+    for (float factor : kEnlargingFactors) {
+      const auto scaled = scale_model(*model, factor);
+      ASSERT_TRUE(scaled) << name << " x " << factor;
+      // Each source cell becomes a box of target cells, and boxes of face neighbours
+      // share a face: enlarging neither joins nor splits parts.
+      EXPECT_EQ(count_face_joined_parts(*scaled), parts) << name << " x " << factor;
+      bool forward_kept = true;
+      for (int x = 0; x < model->xsize; ++x) {
+        for (int y = 0; y < model->ysize; ++y) {
+          for (int z = 0; z < model->zsize; ++z) {
+            const int tx = static_cast<int>(x * double{factor});
+            const int ty = static_cast<int>(y * double{factor});
+            const int tz = static_cast<int>(z * double{factor});
+            forward_kept = forward_kept && cell(*scaled, tx, ty, tz) == cell(*model, x, y, z);
+          }
+        }
+      }
+      EXPECT_TRUE(forward_kept) << name << " x " << factor;
+    }
+  }
+}
+
+TEST(ScaleModel, ShrunkRealModelsAreWhatTheForwardMappingMade) {
+  struct stat info;
+  if (stat(kRealFolder, &info) != 0) GTEST_SKIP() << kRealFolder << " is absent";
+  struct Case {
+    const char* name;
+    float factor;
+    uint64_t hash;  // FNV-1a of the cells, from the forward mapping before enlarging changed
+  };
+  const Case cases[] = {
+      {"snake.kv6", 50 * 0.01f, 0x0b204731aa2962d5},
+      {"snake.kv6", 13 * 0.01f, 0xe4cabbe886dd31d5},
+      {"desk_lamp.kv6", 70 * 0.01f, 0x354fda4d80e479a5},
+      {"wood_board.kv6", 99 * 0.01f, 0x26bd6673a500bffd},
+      {"figure_lying.kv6", 0.125f, 0x7cb374a2a84934a5},
+  };
+  for (const Case& c : cases) {
+    const auto model = load_kv6_model(std::string(kRealFolder) + "/" + c.name);
+    ASSERT_TRUE(model) << c.name;
+    const auto scaled = scale_model(*model, c.factor);
+    ASSERT_TRUE(scaled) << c.name;
+    EXPECT_EQ(fnv1a64_of_cells(*scaled), c.hash) << c.name << " x " << c.factor;
+  }
 }
 
 }  // namespace
