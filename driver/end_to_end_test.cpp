@@ -25,14 +25,23 @@ const std::string kSamples = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
 
 struct ProgramRun {
   int status = -1;
-  std::string out;
+  std::string out;  // standard output
+  std::string err;  // standard error
 };
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Runs garagegen with arguments in the repository's top directory, where the default
 // vehicle directory resolves.
 ProgramRun run_garagegen(const std::string& arguments) {
-  const std::string command = "cd '" + kSource + "' && '" + kBinary + "' " + arguments + " 2>&1";
   ProgramRun run;
+  ScopedTempDir scratch;
+  if (scratch.path.empty()) return run;
+  const std::string err_path = scratch.path + "/stderr";
+  const std::string command = "cd '" + kSource + "' && '" + kBinary + "' " + arguments + " 2>'" + err_path + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char buffer[4096];
@@ -40,7 +49,12 @@ ProgramRun run_garagegen(const std::string& arguments) {
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.err = read_text(err_path);
   return run;
+}
+
+std::string no_vehicles(const std::string& dir) {
+  return "garagegen: warning: no vehicle model loaded from '" + dir + "'; the map has no vehicles\n";
 }
 
 std::vector<uint8_t> read_file(const std::string& path) {
@@ -69,6 +83,7 @@ TEST(EndToEnd, DefaultRunIsReproducibleAndPinned) {
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.out, generating(a, 1337) + "Found 12 vehicles in directory 'pg_cars/1337101_rot90'\n" +
                            "Attempting to occupy 300 of 828 spaces\nPlaced 257 cars\nFinished\n");
+  EXPECT_EQ(first.err, "");  // 10,202,968 bytes: under the size limit
   const std::vector<uint8_t> bytes = read_file(a);
   EXPECT_EQ(bytes, read_file(b));
   // The whole map of seed 1337 with the sample vehicles. A commit that changes the
@@ -82,23 +97,29 @@ TEST(EndToEnd, OptionsReachTheGeneration) {
   struct Case {
     std::string arguments;  // after -o
     std::string lines;      // between the start line and "Finished"
+    std::string err = "";   // standard error
   };
   const std::string found = "Found 12 vehicles in directory 'pg_cars/1337101_rot90'\n";
   const Case cases[] = {
       // Small count, one-car groups, half size, recoloured, debug regions.
       {"-s 7 -n 5 -g 1 -r 50 -c -d", found + "Attempting to occupy 5 of 828 spaces\nPlaced 5 cars\n"},
       // A count past every space tries them all; the number reader saturates.
-      {"-s 7 -n 99999999999 -r 99999999999", found + "Attempting to occupy 828 of 828 spaces\nPlaced 317 cars\n"},
+      // The map passes the size limit: written, and warned of.
+      {"-s 7 -n 99999999999 -r 99999999999", found + "Attempting to occupy 828 of 828 spaces\nPlaced 317 cars\n",
+       "garagegen: warning: '" + dir.path + "/m.vxl' is 10,606,528 bytes, over the 10,485,760 bytes some servers "
+       "can re-save\n"},
       // A negative count is passed on: no attempt.
       {"-s 7 -n -3", found + "Attempting to occupy -3 of 828 spaces\nPlaced 0 cars\n"},
       // No vehicle directory: the garage alone.
-      {"-s 7 -v " + dir.path + "/missing", "Found 0 vehicles in directory '" + dir.path + "/missing'\n"},
+      {"-s 7 -v " + dir.path + "/missing", "Found 0 vehicles in directory '" + dir.path + "/missing'\n",
+       no_vehicles(dir.path + "/missing")},
   };
   for (const Case& c : cases) {
     const std::string map = dir.path + "/m.vxl";
     const ProgramRun run = run_garagegen("-o " + map + " " + c.arguments);
     EXPECT_EQ(run.status, 0) << c.arguments;
     EXPECT_EQ(run.out, generating(map, 7) + c.lines + "Finished\n") << c.arguments;
+    EXPECT_EQ(run.err, c.err) << c.arguments;
     EXPECT_GT(read_file(map).size(), 0u) << c.arguments;
     std::filesystem::remove(map);
   }
@@ -122,10 +143,25 @@ TEST(EndToEnd, BadFilesAreWarnedAndTheOthersUsed) {
                          "Warning: couldn't read '" + cars + "/b_dangling.kv6'\n" + "Warning: couldn't read '" +
                          cars + "/c_fifo.kv6'\n" + "Warning: couldn't read '" + cars + "/d_notes.kv6'\n" +
                          "Attempting to occupy 300 of 828 spaces\nPlaced 279 cars\nFinished\n");
+  EXPECT_EQ(run.err, "");
   EXPECT_GT(read_file(map).size(), 0u);
 
   const ProgramRun empty = run_garagegen("-s 3 -o " + map + " -v " + dir.path + "/empty");
   EXPECT_EQ(empty.out, generating(map, 3) + "Found 0 vehicles in directory '" + dir.path + "/empty'\nFinished\n");
+  EXPECT_EQ(empty.err, no_vehicles(dir.path + "/empty"));
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_GT(read_file(map).size(), 0u);
+
+  // Files found, none of them a model: each is warned of, then the folder.
+  const std::string bad = dir.path + "/bad";
+  std::filesystem::create_directories(bad);
+  std::ofstream(bad + "/notes.kv6") << "not a model\n";
+  std::filesystem::copy_file(kSamples + "/van.kv6", bad + "/van.kv6.txt");  // not a .kv6 name
+  const ProgramRun unreadable = run_garagegen("-s 3 -o " + map + " -v " + bad + "/");
+  EXPECT_EQ(unreadable.out, generating(map, 3) + "Found 1 vehicles in directory '" + bad + "/'\n" +
+                                "Warning: couldn't read '" + bad + "/notes.kv6'\nFinished\n");
+  EXPECT_EQ(unreadable.err, no_vehicles(bad + "/"));
+  EXPECT_EQ(unreadable.status, 0);
 }
 
 }  // namespace

@@ -8,11 +8,18 @@
 #include "driver/generation.h"
 #include "driver/options.h"
 #include "garage/parking_spaces.h"
+#include "support/number_format.h"
 #include "support/random.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
 namespace garagegen {
+
+std::string map_size_warning(const std::string& path, int64_t bytes) {
+  if (bytes <= kMapSizeLimit) return "";
+  return "garagegen: warning: '" + path + "' is " + grouped_number(bytes) + " bytes, over the " +
+         grouped_number(kMapSizeLimit) + " bytes some servers can re-save\n";
+}
 
 int run_main(int argc, char** argv) {
   OptionTable table;
@@ -51,10 +58,13 @@ int run_main(int argc, char** argv) {
   // The progress lines go out before any error line about the file.
   std::fflush(stdout);
   std::string reason;
-  if (!write_map(world, settings.output_path, &reason)) {
+  int64_t written = 0;
+  if (!write_map(world, settings.output_path, &reason, &written)) {
     std::fprintf(stderr, "garagegen: cannot write '%s': %s\n", settings.output_path.c_str(), reason.c_str());
     return 1;
   }
+  // A map that servers may refuse to re-save is still a map: a warning, not a failure.
+  std::fputs(map_size_warning(settings.output_path, written).c_str(), stderr);
   std::fputs("Finished\n", stdout);
   return 0;
 }

@@ -83,6 +83,11 @@ bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The runs below take place in an empty directory, where the default vehicle folder is
+// missing: each warns of it before anything else on standard error.
+const std::string kNoVehicles =
+    "garagegen: warning: no vehicle model loaded from 'pg_cars/1337101_rot90'; the map has no vehicles\n";
+
 class EntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,6 +96,20 @@ class EntryTest : public ::testing::Test {
   }
   ScopedTempDir dir_;
 };
+
+TEST(MapSizeWarning, OnlyPastTheLimit) {
+  struct Case {
+    int64_t bytes;
+    const char* warning;
+  };
+  const Case cases[] = {
+      {10202968, ""},  // the default map of seed 1337
+      {10485760, ""},  // exactly the limit still fits
+      {10485761, "garagegen: warning: 'm.vxl' is 10,485,761 bytes, over the 10,485,760 bytes some servers can re-save\n"},
+      {11893680, "garagegen: warning: 'm.vxl' is 11,893,680 bytes, over the 10,485,760 bytes some servers can re-save\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(map_size_warning("m.vxl", c.bytes), c.warning) << c.bytes;
+}
 
 TEST_F(EntryTest, UsageTextEndsTheRun) {
   for (const std::vector<std::string>& line : {std::vector<std::string>{"-h"}, {"-d", "-h", "-s5"}, {"-?"}}) {
@@ -121,7 +140,7 @@ TEST_F(EntryTest, StartLineShowsPathAndSeed) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(first_line(o.out), "Generating to '" + path + "' using seed '" + t.seed + "'\n");
     EXPECT_TRUE(ends_with(o.out, "Finished\n")) << o.out;
-    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.err, kNoVehicles);
   }
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
@@ -164,7 +183,7 @@ TEST_F(EntryTest, OutputFailuresAreReported) {
     EXPECT_EQ(o.status, 1) << t.path;
     EXPECT_EQ(first_line(o.out), "Generating to '" + t.path + "' using seed '1'\n");
     EXPECT_EQ(o.out.find("Finished"), std::string::npos);
-    EXPECT_EQ(o.err, "garagegen: cannot write '" + t.path + "': " + t.reason + "\n");
+    EXPECT_EQ(o.err, kNoVehicles + "garagegen: cannot write '" + t.path + "': " + t.reason + "\n");
   }
   EXPECT_EQ(entries(dir_.path), std::set<std::string>{"sub"});
   EXPECT_TRUE(entries(dir_.path + "/sub").empty());
@@ -200,7 +219,7 @@ TEST_F(EntryTest, FullFileSystemKeepsTheOldMap) {
   std::set<std::string> left = entries(small);
   umount(small.c_str());
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.err, "garagegen: cannot write '" + path + "': No space left on device\n");
+  EXPECT_EQ(o.err, kNoVehicles + "garagegen: cannot write '" + path + "': No space left on device\n");
   EXPECT_FALSE(ends_with(o.out, "Finished\n"));
   EXPECT_TRUE(kept == old);
   EXPECT_EQ(left, std::set<std::string>{"map.vxl"});

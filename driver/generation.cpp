@@ -112,12 +112,18 @@ void paint_debug_regions(VoxelWorld& world) {
 }
 
 void run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random, const OptionTable& options,
-                    int debug_flag, FILE* out) {
+                    int debug_flag, FILE* out, FILE* err) {
   // The options are read once; nothing below looks at the table again.
   const GeneratorSettings settings = derive_settings(options);
 
   // Vehicles load before the garage is built; loading draws no random numbers.
   const VehicleLibrary library = load_vehicle_library(settings, out);
+  if (library.models.empty()) {
+    // The lines so far go out first, so that the warning follows them in a shared log.
+    std::fflush(out);
+    std::fprintf(err, "garagegen: warning: no vehicle model loaded from '%s'; the map has no vehicles\n",
+                 settings.vehicle_dir.c_str());
+  }
 
   // The garage takes the stream's first draw (the floor shade) and records the spaces.
   FloorShadeField field;

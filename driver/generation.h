@@ -50,8 +50,9 @@ VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out
 void paint_debug_regions(VoxelWorld& world);
 
 // Draws the map into world (an empty world), filling lists as the garage is built.
-// Prints its progress lines to out.
+// Prints its progress lines to out, and to err a warning when no vehicle model loaded
+// (the garage is then drawn without vehicles).
 void run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random, const OptionTable& options,
-                    int debug_flag, FILE* out = stdout);
+                    int debug_flag, FILE* out = stdout, FILE* err = stderr);
 
 }  // namespace garagegen

@@ -150,7 +150,9 @@ TEST_F(MapReaderTest, ReadsAFileThatWriteMapWrote) {
   fill_box(*world_, 0, 511, 0, 511, 0, 63, 0);
   fill_box(*world_, 10, 20, 30, 40, 0, 5, 0x80ABCDEF);
   std::string reason;
-  ASSERT_TRUE(write_map(*world_, path, &reason)) << reason;
+  int64_t written = -1;
+  ASSERT_TRUE(write_map(*world_, path, &reason, &written)) << reason;
+  EXPECT_EQ(written, static_cast<int64_t>(std::filesystem::file_size(path)));
   ASSERT_TRUE(read_map_file(path, *world_, &reason)) << reason;
   EXPECT_EQ(world_->solid[voxel_index(15, 35, 3)], 1);  // hidden inside the box
   EXPECT_EQ(world_->color[voxel_index(15, 35, 3)], 0u);

@@ -142,13 +142,15 @@ std::vector<uint8_t> encode_map(VoxelWorld& world) {
   return bytes;
 }
 
-bool write_map(VoxelWorld& world, const std::string& path, std::string* reason) {
+bool write_map(VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes) {
   std::vector<uint8_t> bytes = encode_map(world);
   if (bytes.empty()) {
     if (reason) *reason = "out of memory";
     return false;
   }
-  return write_file_atomically(path, bytes, reason);
+  if (!write_file_atomically(path, bytes, reason)) return false;
+  if (written_bytes) *written_bytes = static_cast<int64_t>(bytes.size());
+  return true;
 }
 
 }  // namespace garagegen

@@ -23,13 +23,18 @@
 
 namespace garagegen {
 
+// The largest map file that every server takes: one widely used server re-saves maps
+// through a buffer of this size.
+inline constexpr int64_t kMapSizeLimit = 10 * 1024 * 1024;
+
 // Turns every column of world over in place (z = 0 at the top afterwards) and returns
 // the bytes of the VXL map. Returns nothing, leaving the world as it was, when the
 // scratch memory (4 MiB) cannot be had.
 std::vector<uint8_t> encode_map(VoxelWorld& world);
 
-// encode_map, then write_file_atomically to path. On failure returns false with the
-// system's reason in *reason; the caller reports it.
-bool write_map(VoxelWorld& world, const std::string& path, std::string* reason);
+// encode_map, then write_file_atomically to path. On success sets *written_bytes (when
+// given) to the size of the file written. On failure returns false with the system's
+// reason in *reason; the caller reports it.
+bool write_map(VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes = nullptr);
 
 }  // namespace garagegen

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tools/check/number_format.h"
+#include "support/number_format.h"
 
 namespace garagegen {
 

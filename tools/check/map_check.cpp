@@ -3,8 +3,8 @@
 #include <bit>
 #include <cstdio>
 
+#include "support/number_format.h"
 #include "tools/map_analysis/column_masks.h"
-#include "tools/check/number_format.h"
 #include "world/map_spans.h"
 
 namespace garagegen {

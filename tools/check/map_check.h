@@ -10,13 +10,11 @@
 
 #include "tools/map_analysis/solid_parts.h"
 #include "tools/map_analysis/standing_places.h"
+#include "world/map_writer.h"
 #include "world/voxel_world.h"
 
 namespace garagegen {
 
-// The largest map file that every server takes: one widely used server re-saves maps
-// through a buffer of this size.
-inline constexpr int64_t kMapSizeLimit = 10 * 1024 * 1024;
 inline constexpr int kListedColumns = 5;          // places given for each kind of column
 inline constexpr int kListedFloatingParts = 1000;  // floating parts kept, largest first
 

@@ -1,4 +1,4 @@
-#include "tools/check/number_format.h"
+#include "support/number_format.h"
 
 namespace garagegen {
 

@@ -1,0 +1,30 @@
+#include "support/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+namespace garagegen {
+namespace {
+
+TEST(GroupedNumber, CommasEveryThreeDigitsFromTheRight) {
+  struct Case {
+    int64_t value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {-1234, "-1,234"},
+      {10485760, "10,485,760"},  // the size limit as the messages give it
+      {100000, "100,000"},
+      {std::numeric_limits<int64_t>::max(), "9,223,372,036,854,775,807"},
+      {std::numeric_limits<int64_t>::min(), "-9,223,372,036,854,775,808"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(grouped_number(c.value), c.text) << c.value;
+}
+
+}  // namespace
+}  // namespace garagegen
