@@ -13,45 +13,22 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "support/scoped_temp_dir.h"
 
 namespace {
 
+using garagegen::ProgramRun;
+using garagegen::run_program;
 using garagegen::ScopedTempDir;
 
 const std::string kBinary = GARAGEGEN_BINARY_DIR "/garagegen";
 const std::string kSource = GARAGEGEN_SOURCE_DIR;
 const std::string kSamples = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
 
-struct ProgramRun {
-  int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
-
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Runs garagegen with arguments in the repository's top directory, where the default
 // vehicle directory resolves.
-ProgramRun run_garagegen(const std::string& arguments) {
-  ProgramRun run;
-  ScopedTempDir scratch;
-  if (scratch.path.empty()) return run;
-  const std::string err_path = scratch.path + "/stderr";
-  const std::string command = "cd '" + kSource + "' && '" + kBinary + "' " + arguments + " 2>'" + err_path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.err = read_text(err_path);
-  return run;
-}
+ProgramRun run_garagegen(const std::string& arguments) { return run_program(kSource, "'" + kBinary + "' " + arguments); }
 
 std::string no_vehicles(const std::string& dir) {
   return "garagegen: warning: no vehicle model loaded from '" + dir + "'; the map has no vehicles\n";

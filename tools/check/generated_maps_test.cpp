@@ -1,0 +1,73 @@
+// Our own maps, as a user makes and checks them: garagegen writes a map, vxlcheck reads it
+// back and judges it. Every run of seed 1337 below must hold together.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "support/number_format.h"
+#include "support/program_run.h"
+#include "support/scoped_temp_dir.h"
+
+namespace garagegen {
+namespace {
+
+const std::string kBinaries = GARAGEGEN_BINARY_DIR;
+const std::string kSource = GARAGEGEN_SOURCE_DIR;
+constexpr int64_t kLimit = 10485760;  // the size that some servers can re-save
+
+struct GeneratedRun {
+  const char* name;     // the test's name
+  const char* options;  // besides -s 1337 and -o
+  bool over_limit;      // the map passes the size limit (sizes measured when this test was written)
+};
+
+// The default run and the options that change the vehicles the most.
+const GeneratedRun kRuns[] = {
+    {"Default", "", false},        // 10,202,968 bytes
+    {"Scale50", "-r 50", false},     // half-size vehicles, 9,310,796 bytes
+    {"Scale150", "-r 150", true},     // 10,533,872 bytes
+    {"Scale300", "-r 300", false},    // the largest vehicles, fewer of them: 10,414,040 bytes
+    {"Recoloured", "-c -g 100", false}, // recoloured, long groups
+    {"AllSpaces", "-n 828", true},     // every space tried: 11,893,680 bytes
+};
+
+void PrintTo(const GeneratedRun& run, std::ostream* os) { *os << "'" << run.options << "'"; }
+
+class GeneratedMap : public ::testing::TestWithParam<GeneratedRun> {};
+
+TEST_P(GeneratedMap, HoldsTogetherAndWarnsOfItsSize) {
+  const GeneratedRun& run = GetParam();
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string map = dir.path + "/garage.vxl", json_path = dir.path + "/garage.json";
+  const ProgramRun made =
+      run_program(kSource, "'" + kBinaries + "/garagegen' -s 1337 -o '" + map + "' " + run.options);
+  ASSERT_EQ(made.status, 0) << made.err;
+  const ProgramRun checked = run_program(kSource, "'" + kBinaries + "/vxlcheck' '" + map + "' --json '" + json_path + "'");
+  ASSERT_EQ(checked.status, 0) << checked.err;
+  std::ifstream in(json_path);
+  const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(report.is_discarded());
+
+  EXPECT_EQ(report["parts"]["floating_count"], 0);
+  EXPECT_EQ(report["parts"]["count"], 1);
+
+  const int64_t size = report["file_size"];
+  EXPECT_EQ(size > kLimit, run.over_limit) << size;
+  const std::string warning = size > kLimit ? "garagegen: warning: '" + map + "' is " + grouped_number(size) +
+                                                   " bytes, over the 10,485,760 bytes some servers can re-save\n"
+                                             : "";
+  EXPECT_EQ(made.err, warning);
+}
+
+std::string run_name(const ::testing::TestParamInfo<GeneratedRun>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Seed1337, GeneratedMap, ::testing::ValuesIn(kRuns), run_name);
+
+}  // namespace
+}  // namespace garagegen
