@@ -4,21 +4,18 @@
 #include <bit>
 #include <new>
 
+#include "support/byte_coding.h"
 #include "support/file_access.h"
 
 namespace garagegen {
 
 namespace {
 
-constexpr uint32_t kKv6Magic = 0x6C78764B;  // "Kvxl"
 constexpr size_t kHeaderBytes = 32;
 constexpr size_t kRecordBytes = 8;
 
 // REQUIRES: offset + 4 <= bytes.size().
-uint32_t get_u32(std::span<const uint8_t> bytes, size_t offset) {
-  return uint32_t{bytes[offset]} | uint32_t{bytes[offset + 1]} << 8 | uint32_t{bytes[offset + 2]} << 16 |
-         uint32_t{bytes[offset + 3]} << 24;
-}
+uint32_t get_u32(std::span<const uint8_t> bytes, size_t offset) { return decode_fixed32(bytes.data() + offset); }
 
 int32_t get_i32(std::span<const uint8_t> bytes, size_t offset) {
   return static_cast<int32_t>(get_u32(bytes, offset));
@@ -27,9 +24,7 @@ int32_t get_i32(std::span<const uint8_t> bytes, size_t offset) {
 float get_f32(std::span<const uint8_t> bytes, size_t offset) { return std::bit_cast<float>(get_u32(bytes, offset)); }
 
 // REQUIRES: offset + 2 <= bytes.size().
-uint16_t get_u16(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
-}
+uint16_t get_u16(std::span<const uint8_t> bytes, size_t offset) { return decode_fixed16(bytes.data() + offset); }
 
 // Where the parts of a sound file lie: sizes within the limits, and the file long enough
 // for the header, the N records, the x-slice table and the column table.

@@ -27,6 +27,9 @@
 
 namespace garagegen {
 
+// The first four bytes of every KV6 file, "Kvxl", read as a little-endian 32-bit number.
+inline constexpr uint32_t kKv6Magic = 0x6C78764B;
+
 // The largest grid the reader builds: no side longer than kMaxModelSide cells, and no more
 // than kMaxModelCells cells in all (256 MiB of colours). A file asking for more gives no
 // model; scale_model gives none when its result would pass these limits.

@@ -13,22 +13,13 @@
 
 #include <bit>
 
+#include "support/byte_coding.h"
 #include "support/file_output.h"
+#include "vehicles/kv6_reader.h"
 
 namespace garagegen {
 
 namespace {
-
-constexpr uint32_t kKv6Magic = 0x6C78764B;  // "Kvxl"
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void put_u16(std::vector<uint8_t>& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
 
 bool is_solid(const VehicleModel& model, int x, int y, int z) {
   if (x < 0 || y < 0 || z < 0 || x >= model.xsize || y >= model.ysize || z >= model.zsize) return false;
@@ -68,7 +59,7 @@ std::vector<uint8_t> encode_kv6_model(const VehicleModel& model) {
         records.push_back(static_cast<uint8_t>(colour >> 8));   // green
         records.push_back(static_cast<uint8_t>(colour >> 16));  // red
         records.push_back(128);
-        put_u16(records, file_z);
+        put_fixed16(records, static_cast<uint16_t>(file_z));
         records.push_back(faces);
         records.push_back(0);  // normal index
         ++count;
@@ -80,17 +71,17 @@ std::vector<uint8_t> encode_kv6_model(const VehicleModel& model) {
 
   std::vector<uint8_t> out;
   out.reserve(32 + records.size() + 4 * slice_counts.size() + 2 * column_counts.size());
-  put_u32(out, kKv6Magic);
-  put_u32(out, static_cast<uint32_t>(model.xsize));
-  put_u32(out, static_cast<uint32_t>(model.ysize));
-  put_u32(out, static_cast<uint32_t>(model.zsize));
-  put_u32(out, std::bit_cast<uint32_t>(model.xpivot));
-  put_u32(out, std::bit_cast<uint32_t>(model.ypivot));
-  put_u32(out, std::bit_cast<uint32_t>(model.zpivot));
-  put_u32(out, static_cast<uint32_t>(records.size() / 8));
+  put_fixed32(out, kKv6Magic);
+  put_fixed32(out, static_cast<uint32_t>(model.xsize));
+  put_fixed32(out, static_cast<uint32_t>(model.ysize));
+  put_fixed32(out, static_cast<uint32_t>(model.zsize));
+  put_fixed32(out, std::bit_cast<uint32_t>(model.xpivot));
+  put_fixed32(out, std::bit_cast<uint32_t>(model.ypivot));
+  put_fixed32(out, std::bit_cast<uint32_t>(model.zpivot));
+  put_fixed32(out, static_cast<uint32_t>(records.size() / 8));
   out.insert(out.end(), records.begin(), records.end());
-  for (uint32_t count : slice_counts) put_u32(out, count);
-  for (uint16_t count : column_counts) put_u16(out, count);
+  for (uint32_t count : slice_counts) put_fixed32(out, count);
+  for (uint16_t count : column_counts) put_fixed16(out, count);
   return out;
 }
 

@@ -5,23 +5,24 @@
 
 #include <cstdint>
 
+#include "support/byte_coding.h"
+
 namespace garagegen {
 
 // The mask of a neighbour column outside the world: solid throughout, so that the edge
 // of the world never counts as air.
 inline constexpr uint64_t kOutsideColumn = ~uint64_t{0};
 
-// Packs the 64 flags at flags (each 0 or 1; flag z into bit z) into one word.
+// Packs eight flag bytes (each 0 or 1), read little-endian into word (the first flag in
+// the lowest byte), into bits 0..7. Byte i's bit lands on bit 56 + i of the product and no
+// two partial products meet, so there are no carries.
+inline uint64_t pack_flag_bytes(uint64_t word) { return ((word & 0x0101010101010101ull) * 0x0102040810204080ull) >> 56; }
+
+// Packs the 64 flags at flags (flag z into bit z) into one word.
 // REQUIRES: flags holds 64 bytes, each 0 or 1.
 inline uint64_t pack_solid_flags(const uint8_t* flags) {
   uint64_t word = 0;
-  for (int group = 0; group < 8; ++group) {
-    uint64_t eight = 0;
-    for (int i = 0; i < 8; ++i) eight |= uint64_t{flags[8 * group + i]} << (8 * i);
-    // Byte i's low bit lands on bit 56 + i of the product, and no two partial products
-    // meet, so there are no carries.
-    word |= ((eight * 0x0102040810204080ull) >> 56) << (8 * group);
-  }
+  for (int group = 0; group < 8; ++group) word |= pack_flag_bytes(decode_fixed64(flags + 8 * group)) << (8 * group);
   return word;
 }
 

@@ -11,15 +11,12 @@
 #include <optional>
 #include <vector>
 
+#include "support/byte_coding.h"
 #include "world/map_spans.h"
 
 namespace garagegen {
 
 namespace {
-
-uint32_t get_u32_le(const uint8_t* in) {
-  return uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | uint32_t{in[3]} << 24;
-}
 
 std::string format(const char* pattern, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0) {
   char text[200];
@@ -66,14 +63,14 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
       // Everything from the previous S down to just above A is solid; the bottom colours
       // end just above A.
       std::memset(solid + 64 - a, 1, static_cast<size_t>(a - previous_s));
-      for (int i = 0; i < bottom_count; ++i) color[63 - (a - bottom_count + i)] = get_u32_le(bottom_colours + 4 * i);
+      for (int i = 0; i < bottom_count; ++i) color[63 - (a - bottom_count + i)] = decode_fixed32(bottom_colours + 4 * i);
     }
     int top_count = e - s + 1;
     if (n != 0 && n - 1 < top_count)
       return refuse(reason, x, y, span, format("N = %d is too small for %d top colours", n, top_count));
     const size_t length = span_length(*fields);
     if (bytes.size() - *pos < length) return refuse(reason, x, y, span, "the file ends inside the span's colours");
-    for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = get_u32_le(header + 4 + 4 * i);
+    for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = decode_fixed32(header + 4 + 4 * i);
     *pos += length;
     if (n == 0) {
       std::memset(solid, 1, static_cast<size_t>(64 - s));

@@ -2,17 +2,6 @@
 
 namespace garagegen {
 
-std::optional<SpanHeader> span_header_at(std::span<const uint8_t> bytes, size_t pos) {
-  if (bytes.size() - pos < 4) return std::nullopt;
-  return SpanHeader{bytes[pos], bytes[pos + 1], bytes[pos + 2], bytes[pos + 3]};
-}
-
-size_t span_length(const SpanHeader& header) {
-  if (header.n != 0) return size_t{4} * static_cast<size_t>(header.n);
-  size_t colours = header.e >= header.s ? static_cast<size_t>(header.e - header.s + 1) : 0;
-  return 4 * (1 + colours);
-}
-
 int skip_column(std::span<const uint8_t> bytes, size_t* pos) {
   size_t at = *pos;
   for (int spans = 1;; ++spans) {

@@ -19,11 +19,18 @@ struct SpanHeader {
 
 // The header at bytes[pos]; nothing when fewer than four bytes remain there.
 // REQUIRES: pos <= bytes.size().
-std::optional<SpanHeader> span_header_at(std::span<const uint8_t> bytes, size_t pos);
+inline std::optional<SpanHeader> span_header_at(std::span<const uint8_t> bytes, size_t pos) {
+  if (bytes.size() - pos < 4) return std::nullopt;
+  return SpanHeader{bytes[pos], bytes[pos + 1], bytes[pos + 2], bytes[pos + 3]};
+}
 
 // The span's length in bytes, header included: 4 N, or for the last span its header and
 // its top colours (none when E < S).
-size_t span_length(const SpanHeader& header);
+inline size_t span_length(const SpanHeader& header) {
+  if (header.n != 0) return size_t{4} * static_cast<size_t>(header.n);
+  const size_t colours = header.e >= header.s ? static_cast<size_t>(header.e - header.s + 1) : 0;
+  return 4 * (1 + colours);
+}
 
 // Steps *pos over the spans of one column and returns how many it has; returns 0, *pos
 // unchanged, when the bytes end inside the column. Checks only the lengths.

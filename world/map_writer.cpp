@@ -5,7 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "support/byte_coding.h"
 #include "support/file_output.h"
+#include "world/column_bits.h"
 
 // The writer works from two 64-bit masks per column (bit z = voxel z in file order): the
 // solid voxels and the voxels that show.
@@ -16,30 +18,15 @@ namespace {
 
 constexpr uint64_t kAll = ~uint64_t{0};
 
-// Packs eight 0/1 bytes, the first in the lowest byte of word, into bits 0..7. Each
-// byte's bit lands on its own bit of the product's top byte and no two partial products
-// meet, so there are no carries.
-inline uint64_t pack_flags(uint64_t word) { return (word * 0x0102040810204080ull) >> 56; }
-
-inline uint64_t load_u64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= uint64_t{p[i]} << (8 * i);
-  return v;
-}
-
-inline void store_u64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 // Reverses one column in place in both arrays and returns its solid mask (file order).
 // The flags go eight at a time: word k of the turned column is word 7 - k byte-swapped.
 inline uint64_t turn_over_column(uint8_t* solid, VoxelColor* color) {
   uint64_t words[8];
-  for (int k = 0; k < 8; ++k) words[k] = __builtin_bswap64(load_u64(solid + 8 * (7 - k)));
+  for (int k = 0; k < 8; ++k) words[k] = __builtin_bswap64(decode_fixed64(solid + 8 * (7 - k)));
   uint64_t mask = 0;
   for (int k = 0; k < 8; ++k) {
-    store_u64(solid + 8 * k, words[k]);
-    mask |= pack_flags(words[k]) << (8 * k);
+    encode_fixed64(solid + 8 * k, words[k]);
+    mask |= pack_flag_bytes(words[k]) << (8 * k);
   }
   std::reverse(color, color + kWorldZ);
   return mask;
@@ -50,13 +37,6 @@ inline int first_set_from(uint64_t mask, int from) {
   if (from >= 64) return 64;
   uint64_t rest = mask & (kAll << from);
   return rest ? __builtin_ctzll(rest) : 64;
-}
-
-inline void put_u32_le(uint8_t* out, uint32_t value) {
-  out[0] = static_cast<uint8_t>(value);
-  out[1] = static_cast<uint8_t>(value >> 8);
-  out[2] = static_cast<uint8_t>(value >> 16);
-  out[3] = static_cast<uint8_t>(value >> 24);
 }
 
 // Writes the spans of one column at out and returns the end. surface is a subset of solid.
@@ -79,8 +59,8 @@ uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const Vox
     out[2] = static_cast<uint8_t>(d - 1);
     out[3] = static_cast<uint8_t>(s);
     out += 4;
-    for (int z = l; z < d; ++z, out += 4) put_u32_le(out, color[z]);
-    for (int z = m; z < f; ++z, out += 4) put_u32_le(out, color[z]);
+    for (int z = l; z < d; ++z, out += 4) encode_fixed32(out, color[z]);
+    for (int z = m; z < f; ++z, out += 4) encode_fixed32(out, color[z]);
     if (f == 64) return out;
     s = f;
   }
@@ -103,20 +83,14 @@ std::vector<uint8_t> encode_map(VoxelWorld& world) {
   VoxelColor* color = world.color.get();
   for (int c = 0; c < kColumnCount; ++c) masks[c] = turn_over_column(solid + c * 64, color + c * 64);
 
-  // Surface masks: a voxel shows when it is solid and one face neighbour is air. A
-  // neighbour column outside the world counts as solid throughout.
+  // Surface masks: a voxel shows when it is solid and one face neighbour is air.
   size_t colours = 0;
   for (int x = 0; x < kWorldX; ++x) {
     for (int y = 0; y < kWorldY; ++y) {
       int c = x * kWorldY + y;
-      uint64_t m = masks[c];
-      uint64_t west = x > 0 ? masks[c - kWorldY] : kAll;
-      uint64_t east = x + 1 < kWorldX ? masks[c + kWorldY] : kAll;
-      uint64_t north = y > 0 ? masks[c - 1] : kAll;
-      uint64_t south = y + 1 < kWorldY ? masks[c + 1] : kAll;
-      uint64_t above = (m << 1) | 1;                    // voxel z - 1; none above z = 0
-      uint64_t below = (m >> 1) | (uint64_t{1} << 63);  // voxel z + 1; none below z = 63
-      surfaces[c] = m & ~(west & east & north & south & above & below);
+      surfaces[c] = surface_of(masks[c], x > 0 ? masks[c - kWorldY] : kOutsideColumn,
+                               x + 1 < kWorldX ? masks[c + kWorldY] : kOutsideColumn,
+                               y > 0 ? masks[c - 1] : kOutsideColumn, y + 1 < kWorldY ? masks[c + 1] : kOutsideColumn);
       colours += static_cast<size_t>(__builtin_popcountll(surfaces[c]));
     }
   }

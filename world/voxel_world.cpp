@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "world/column_bits.h"
+
 namespace garagegen {
 
 namespace {
@@ -62,15 +64,12 @@ void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1,
 
 int is_surface_voxel(const VoxelWorld& world, int x, int y, int z) {
   const uint8_t* solid = world.solid.get();
-  int i = voxel_index(x, y, z);
-  if (!solid[i]) return 0;
-  if (x > 0 && !solid[i - 32768]) return 1;
-  if (x + 1 < kWorldX && !solid[i + 32768]) return 1;
-  if (y > 0 && !solid[i - 64]) return 1;
-  if (y + 1 < kWorldY && !solid[i + 64]) return 1;
-  if (z > 0 && !solid[i - 1]) return 1;
-  if (z + 1 < kWorldZ && !solid[i + 1]) return 1;
-  return 0;
+  auto column = [&](int cx, int cy) { return pack_solid_flags(solid + voxel_index(cx, cy, 0)); };
+  const uint64_t surface =
+      surface_of(column(x, y), x > 0 ? column(x - 1, y) : kOutsideColumn,
+                 x + 1 < kWorldX ? column(x + 1, y) : kOutsideColumn, y > 0 ? column(x, y - 1) : kOutsideColumn,
+                 y + 1 < kWorldY ? column(x, y + 1) : kOutsideColumn);
+  return static_cast<int>((surface >> z) & 1);
 }
 
 }  // namespace garagegen
