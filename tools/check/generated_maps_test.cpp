@@ -1,17 +1,26 @@
 // Our own maps, as a user makes and checks them: garagegen writes a map, vxlcheck reads it
-// back and judges it. Every run of seed 1337 below must hold together.
+// back and judges it, and the walk analysis follows the players. Every run of seed 1337
+// below must hold together and play: the four decks the storeys, each team able to walk
+// to the other.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "support/number_format.h"
 #include "support/program_run.h"
 #include "support/scoped_temp_dir.h"
+#include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/walk_analysis.h"
+#include "world/map_reader.h"
+#include "world/start_areas.h"
+#include "world/voxel_world.h"
 
 namespace garagegen {
 namespace {
@@ -63,6 +72,24 @@ TEST_P(GeneratedMap, HoldsTogetherAndWarnsOfItsSize) {
                                                    " bytes, over the 10,485,760 bytes some servers can re-save\n"
                                              : "";
   EXPECT_EQ(made.err, warning);
+
+  // Walking, from each team's start area: the decks are the storeys, and each team gets
+  // to the other's start area.
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  std::string reason;
+  ASSERT_TRUE(read_map_file(map, world, &reason)) << reason;
+  const ColumnMasks masks = make_column_masks(world);
+  ASSERT_TRUE(masks.bits);
+  const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
+  const PlaceSet places = find_places(solid);
+  const std::vector<StartArea> areas = default_start_areas();
+  ASSERT_EQ(areas.size(), 2u);
+  const PlaceSet blue_start = places_in_area(places, areas[0]), green_start = places_in_area(places, areas[1]);
+  const PlaceSet blue = reach_from(solid, blue_start, false), green = reach_from(solid, green_start, false);
+  EXPECT_EQ(find_storeys(places_in_both(blue, green)), (std::vector<int>{2, 19, 36, 53}));
+  EXPECT_GT(count_places(places_in_both(blue, green_start)), 0) << "blue cannot reach green's start area walking";
+  EXPECT_GT(count_places(places_in_both(green, blue_start)), 0) << "green cannot reach blue's start area walking";
 }
 
 std::string run_name(const ::testing::TestParamInfo<GeneratedRun>& info) { return info.param.name; }
