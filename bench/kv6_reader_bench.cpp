@@ -30,7 +30,7 @@ void BM_ParseFromMemory(benchmark::State& state) {
   std::vector<std::vector<uint8_t>> files;
   size_t bytes = 0;
   for (const std::string& path : model_paths()) {
-    if (auto contents = read_whole_file(path)) {
+    if (auto contents = read_whole_file(path, kMaxKv6FileBytes)) {
       bytes += contents->size();
       files.push_back(std::move(*contents));
     }
@@ -53,7 +53,7 @@ void BM_ParseFromMemory(benchmark::State& state) {
 void BM_ZeroedGridsOnly(benchmark::State& state) {
   std::vector<size_t> cells;
   for (const std::string& path : model_paths()) {
-    if (auto contents = read_whole_file(path)) {
+    if (auto contents = read_whole_file(path, kMaxKv6FileBytes)) {
       if (auto sizes = read_kv6_sizes(*contents)) {
         cells.push_back(size_t(sizes->xsize) * size_t(sizes->ysize) * size_t(sizes->zsize));
       }
@@ -82,7 +82,7 @@ void BM_ReadFromDisk(benchmark::State& state) {
   for (auto _ : state) {
     bytes = 0;
     for (const std::string& path : paths) {
-      std::optional<std::vector<uint8_t>> contents = read_whole_file(path);
+      std::optional<std::vector<uint8_t>> contents = read_whole_file(path, kMaxKv6FileBytes);
       bytes += contents ? contents->size() : 0;
       benchmark::DoNotOptimize(contents);
     }
@@ -114,7 +114,7 @@ void BM_ReadFromDiskCold(benchmark::State& state) {
     state.ResumeTiming();
     bytes = 0;
     for (const std::string& path : paths) {
-      std::optional<std::vector<uint8_t>> contents = read_whole_file(path);
+      std::optional<std::vector<uint8_t>> contents = read_whole_file(path, kMaxKv6FileBytes);
       bytes += contents ? contents->size() : 0;
       benchmark::DoNotOptimize(contents);
     }

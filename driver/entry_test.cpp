@@ -144,8 +144,8 @@ TEST_F(EntryTest, StartLineShowsPathAndSeed) {
   }
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
-  std::string reason;
-  EXPECT_TRUE(read_map_file(path, world, &reason)) << reason;
+  ReadProblem problem;
+  EXPECT_TRUE(read_map_file(path, world, &problem)) << problem.reason;
   EXPECT_EQ(entries(dir_.path), std::set<std::string>{"map.vxl"});
 }
 

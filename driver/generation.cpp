@@ -75,7 +75,7 @@ VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out
   VehicleLibrary library;
   uint64_t cells_used = 0;
   for (const std::string& path : paths) {
-    const std::optional<std::vector<uint8_t>> bytes = read_whole_file(path);
+    const std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, kMaxKv6FileBytes);
     std::optional<VehicleModel> model;
     if (bytes) {
       // The sizes decide the memory a model will take once scaled; a library that would

@@ -1,3 +1,17 @@
-#include "driver/entry.h"
+#include <cstdio>
+#include <new>
 
-int main(int argc, char** argv) { return garagegen::run_main(argc, argv); }
+#include "driver/entry.h"
+#include "support/file_output.h"
+
+int main(int argc, char** argv) {
+  // The one exception handler: memory for strings and vectors that the system refuses
+  // ends the run here (large buffers are checked where they are made).
+  try {
+    return garagegen::run_main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    garagegen::remove_temporary_files();
+    std::fputs("garagegen: not enough memory\n", stderr);
+    return 1;
+  }
+}

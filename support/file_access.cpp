@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <limits>
-#include <new>
 #include <set>
 #include <utility>
+
+#include "support/allocation.h"
 
 namespace garagegen {
 
@@ -37,10 +40,18 @@ DIR* open_directory(int at_fd, const char* name) {
 // Every entry of the directory, sorted bytewise by name: the order in which readdir
 // delivers names differs between file systems, and a map must come out the same on every
 // machine that holds the same files.
-std::vector<DirectoryEntry> read_sorted_entries(DIR* dir) {
+// *error is set to the system's error when the listing breaks off (0 when it is complete).
+std::vector<DirectoryEntry> read_sorted_entries(DIR* dir, int* error) {
   std::vector<DirectoryEntry> entries;
   const int fd = dirfd(dir);
-  while (const dirent* entry = readdir(dir)) {
+  *error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir);
+    if (entry == nullptr) {
+      *error = errno;
+      break;
+    }
     DirectoryEntry item;
     item.name = entry->d_name;
     if (entry->d_type == DT_DIR) {
@@ -60,9 +71,9 @@ std::vector<DirectoryEntry> read_sorted_entries(DIR* dir) {
   return entries;
 }
 
+// The prefix of the paths composed under the folder path, whose '\' are already '/'.
 std::string directory_prefix(std::string_view path) {
   std::string prefix(path);
-  to_forward_slashes(prefix);
   if (!prefix.empty() && prefix.back() != '/') prefix += '/';
   return prefix;
 }
@@ -79,33 +90,43 @@ bool is_listed(const DirectoryEntry& entry, bool want_directories, std::optional
   return !masks || wildcard_match(*masks, entry.name);
 }
 
-// The name of the directory to open for a path that the caller gave.
-std::string opened_name(std::string_view path) {
-  if (path.empty()) return ".";
-  std::string name(path);
-  to_forward_slashes(name);
-  return name;
-}
+// The name of the directory to open for a folder path whose '\' are already '/'.
+std::string opened_name(const std::string& path) { return path.empty() ? "." : path; }
 
 struct TreeWalk {
   std::string_view masks;
   std::vector<std::string> result;
   std::set<std::pair<dev_t, ino_t>> entered;
+  std::vector<SearchFailure>* failures;
 };
+
+void note_failure(TreeWalk& walk, const std::string& path, int error) {
+  if (walk.failures) walk.failures->push_back({path, std::strerror(error)});
+}
 
 // Subdirectories are opened relative to their parent's descriptor, so a path of any
 // length is followed in full; the composed path is only text.
-void visit_directory(TreeWalk& walk, int at_fd, const char* name, const std::string& path) {
+void visit_directory(TreeWalk& walk, int at_fd, const char* name, const std::string& path, bool top) {
   if (walk.result.size() >= kMaxListedPaths) return;
   DIR* dir = open_directory(at_fd, name);
-  if (dir == nullptr) return;
+  if (dir == nullptr) {
+    if (!(top && errno == ENOENT)) note_failure(walk, path, errno);
+    return;
+  }
   struct stat self;
-  if (fstat(dirfd(dir), &self) != 0 || !walk.entered.insert({self.st_dev, self.st_ino}).second) {
+  if (fstat(dirfd(dir), &self) != 0) {
+    note_failure(walk, path, errno);
+    closedir(dir);
+    return;
+  }
+  if (!walk.entered.insert({self.st_dev, self.st_ino}).second) {
     closedir(dir);
     return;
   }
   const std::string prefix = directory_prefix(path);
-  const std::vector<DirectoryEntry> entries = read_sorted_entries(dir);
+  int error = 0;
+  const std::vector<DirectoryEntry> entries = read_sorted_entries(dir, &error);
+  if (error != 0) note_failure(walk, path, error);
   for (const DirectoryEntry& entry : entries) {
     if (walk.result.size() >= kMaxListedPaths) break;
     if (is_listed(entry, false, walk.masks)) walk.result.push_back(compose_path(prefix, entry.name));
@@ -113,7 +134,7 @@ void visit_directory(TreeWalk& walk, int at_fd, const char* name, const std::str
   for (const DirectoryEntry& entry : entries) {
     if (walk.result.size() >= kMaxListedPaths) break;
     if (is_listed(entry, true, std::nullopt)) {
-      visit_directory(walk, dirfd(dir), entry.name.c_str(), compose_path(prefix, entry.name));
+      visit_directory(walk, dirfd(dir), entry.name.c_str(), compose_path(prefix, entry.name), false);
     }
   }
   closedir(dir);
@@ -172,14 +193,121 @@ int64_t file_length(int fd) {
   return static_cast<int64_t>(end);
 }
 
-std::optional<std::vector<uint8_t>> read_file_contents(int fd, int64_t length) {
-  if (length < 0 || length > kMaxReadableFile) return std::nullopt;
+int open_path(const std::string& path, int flags) {
+  if (path.size() < PATH_MAX) return open(path.c_str(), flags);
+  // Too long for one call: each folder is opened relative to the one before it.
+  int at_fd = AT_FDCWD;
+  if (path[0] == '/') {
+    at_fd = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (at_fd < 0) return -1;
+  }
+  size_t start = 0;
+  for (;;) {
+    while (start < path.size() && path[start] == '/') ++start;
+    const size_t slash = path.find('/', start);
+    if (slash == std::string::npos) break;
+    const std::string folder = path.substr(start, slash - start);
+    const int next = openat(at_fd, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int error = errno;
+    if (at_fd != AT_FDCWD) close(at_fd);
+    if (next < 0) {
+      errno = error;
+      return -1;
+    }
+    at_fd = next;
+    start = slash + 1;
+  }
+  const int fd = openat(at_fd, start < path.size() ? path.c_str() + start : ".", flags);
+  const int error = errno;
+  if (at_fd != AT_FDCWD) close(at_fd);
+  errno = error;
+  return fd;
+}
+
+std::optional<FileIdentity> file_identity(const std::string& path) {
+  // O_PATH opens nothing for reading: a named pipe or a device is never touched.
+  const int fd = open_path(path, O_PATH | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info;
+  const bool known = fstat(fd, &info) == 0;
+  close(fd);
+  if (!known) return std::nullopt;
+  return FileIdentity{info.st_dev, info.st_ino};
+}
+
+namespace {
+
+bool fail_read(ReadProblem* problem, ReadFailure failure, std::string reason = {}) {
+  if (problem) *problem = ReadProblem{failure, std::move(reason)};
+  return false;
+}
+
+// Reads fd to its end into bytes, at most max_bytes + 1 of them (one more than allowed
+// tells a larger input), growing the buffer as the input goes on: expected (the size
+// fstat gives, 0 when it gives none) is only where to begin.
+bool read_to_end(int fd, int64_t max_bytes, int64_t expected, std::vector<uint8_t>& bytes, ReadProblem* problem) {
+  const size_t most = static_cast<size_t>(max_bytes) + 1;
+  size_t used = 0;
+  size_t size = std::min(most, std::max<size_t>(static_cast<size_t>(expected) + 1, size_t{1} << 16));
+  for (;;) {
+    if (used == bytes.size()) {
+      if (used >= most) return fail_read(problem, ReadFailure::kTooLarge);
+      if (!resize_without_throwing(bytes, size)) return fail_read(problem, ReadFailure::kNoMemory);
+      size = std::min(most, size * 2);
+    }
+    const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
+  }
+  if (used > static_cast<size_t>(max_bytes)) return fail_read(problem, ReadFailure::kTooLarge);
+  if (used == 0) return fail_read(problem, ReadFailure::kCannotRead, "the file is empty");
+  bytes.resize(used);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> read_input_file(const std::string& path, int64_t max_bytes,
+                                                    ReadProblem* problem, FileIdentity* identity) {
+  const int fd = open_path(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
+    return std::nullopt;
+  }
   std::vector<uint8_t> bytes;
-  // The one allocation that can fail for want of memory; it gives no file, like a
-  // failed read.
-  try {
-    bytes.resize(static_cast<size_t>(length));
-  } catch (const std::bad_alloc&) {
+  bool ok = false;
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
+  } else if (S_ISDIR(info.st_mode)) {
+    fail_read(problem, ReadFailure::kCannotRead, std::strerror(EISDIR));
+  } else if (isatty(fd)) {
+    fail_read(problem, ReadFailure::kCannotRead, "is a terminal");
+  } else if (S_ISREG(info.st_mode) && info.st_size > max_bytes) {
+    fail_read(problem, ReadFailure::kTooLarge);
+  } else {
+    // Blocking reads from here on: a pipe with a writer is waited for, one without ends.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
+    } else {
+      const int64_t expected = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : 0;
+      ok = read_to_end(fd, max_bytes, expected, bytes, problem);
+      if (ok && identity) *identity = FileIdentity{info.st_dev, info.st_ino};
+    }
+  }
+  close(fd);
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::vector<uint8_t>> read_file_contents(int fd, int64_t length, bool* no_memory) {
+  if (length < 0) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  if (!resize_without_throwing(bytes, static_cast<size_t>(length))) {
+    if (no_memory) *no_memory = true;
     return std::nullopt;
   }
   size_t got = 0;
@@ -201,42 +329,72 @@ std::optional<std::vector<uint8_t>> read_file_contents(int fd, int64_t length) {
   return bytes;
 }
 
-std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path) {
-  // stat before open: a named pipe or a device is never opened at all.
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxReadableFile) {
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path, int64_t max_bytes,
+                                                    ReadProblem* problem) {
+  // Looked up before it is opened: a named pipe or a device is never opened at all.
+  const int lookup = open_path(path, O_PATH | O_CLOEXEC);
+  if (lookup < 0) {
+    fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
     return std::nullopt;
   }
-  // The path may have been replaced between stat and open; O_NONBLOCK keeps a pipe from
-  // blocking the open and O_NOCTTY a terminal from becoming ours, and fstat checks again.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  struct stat info;
+  const bool regular = fstat(lookup, &info) == 0 && S_ISREG(info.st_mode);
+  close(lookup);
+  if (!regular) {
+    fail_read(problem, ReadFailure::kCannotRead, "not a regular file");
+    return std::nullopt;
+  }
+  if (info.st_size > max_bytes) {
+    fail_read(problem, ReadFailure::kTooLarge);
+    return std::nullopt;
+  }
+  // The path may have been replaced since; O_NONBLOCK keeps a pipe from blocking the open
+  // and O_NOCTTY a terminal from becoming ours, and fstat checks again.
+  const int fd = open_path(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
+    return std::nullopt;
+  }
   std::optional<std::vector<uint8_t>> bytes;
+  bool no_memory = false;
   if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
     const int64_t length = file_length(fd);
-    if (length >= 0 && length <= kMaxReadableFile) bytes = read_file_contents(fd, length);
+    if (length > max_bytes) {
+      fail_read(problem, ReadFailure::kTooLarge);
+    } else if (length >= 0) {
+      bytes = read_file_contents(fd, length, &no_memory);
+    }
   }
   close(fd);
+  if (!bytes && no_memory) fail_read(problem, ReadFailure::kNoMemory);
+  else if (!bytes && problem && problem->failure == ReadFailure::kNone) fail_read(problem, ReadFailure::kCannotRead, "the file changed while it was read");
   return bytes;
 }
 
 std::vector<std::string> list_directory(std::string_view path, bool want_directories,
                                         std::optional<std::string_view> masks) {
   std::vector<std::string> result;
-  DIR* dir = open_directory(AT_FDCWD, opened_name(path).c_str());
+  std::string folder(path);
+  to_forward_slashes(folder);
+  DIR* dir = open_directory(AT_FDCWD, opened_name(folder).c_str());
   if (dir == nullptr) return result;
-  const std::string prefix = directory_prefix(path);
-  for (const DirectoryEntry& entry : read_sorted_entries(dir)) {
+  const std::string prefix = directory_prefix(folder);
+  int error = 0;
+  for (const DirectoryEntry& entry : read_sorted_entries(dir, &error)) {
     if (is_listed(entry, want_directories, masks)) result.push_back(compose_path(prefix, entry.name));
   }
   closedir(dir);
   return result;
 }
 
-std::vector<std::string> list_files_recursive(std::string_view path, std::string_view masks) {
+std::vector<std::string> list_files_recursive(std::string_view path, std::string_view masks,
+                                              std::vector<SearchFailure>* failures) {
   TreeWalk walk;
   walk.masks = masks;
-  visit_directory(walk, AT_FDCWD, opened_name(path).c_str(), std::string(path));
+  walk.failures = failures;
+  std::string top(path);
+  to_forward_slashes(top);
+  visit_directory(walk, AT_FDCWD, opened_name(top).c_str(), top, true);
   return std::move(walk.result);
 }
 

@@ -2,6 +2,8 @@
 // Paths are byte strings with '/' as the separator.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,19 +12,57 @@
 
 namespace garagegen {
 
-// The largest file that read_whole_file reads (1 GiB): larger than any model can need.
-inline constexpr int64_t kMaxReadableFile = int64_t{1} << 30;
+// A file as the system knows it, whatever names lead to it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
 
-// The bytes of the regular file at path (links followed). Nothing for anything else (a
-// directory, a named pipe, a device: never opened in a way that blocks or acts), for a
-// file over kMaxReadableFile (refused unread), and for a file that cannot be read in full
-// or whose length changes while it is read.
-std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path);
+// The identity of the file at path (links followed; a path of any length); nothing when
+// it cannot be looked up.
+std::optional<FileIdentity> file_identity(const std::string& path);
+
+// Opens path (links followed) with flags, walking a path longer than the system's limit
+// (PATH_MAX) one folder at a time. Returns the descriptor, or -1 with errno set.
+int open_path(const std::string& path, int flags);
+
+// Why a whole file was not read.
+enum class ReadFailure {
+  kNone,
+  kCannotRead,  // reason holds why (the system's text, "the file is empty", "is a terminal")
+  kTooLarge,    // more bytes than the caller's bound
+  kNoMemory,    // the memory for the bytes could not be had
+};
+
+struct ReadProblem {
+  ReadFailure failure = ReadFailure::kNone;
+  std::string reason;  // for kCannotRead
+};
+
+// Every byte of the input at path, whatever it is: a regular file, a named pipe, a
+// device, a file in /proc (whose size the system reports as 0). Opened with O_NONBLOCK
+// and O_NOCTTY, so that the open itself never waits or takes a terminal, then read
+// blocking: a named pipe without a writer reads as empty at once. Refused: a directory
+// ("Is a directory"), a terminal ("is a terminal"), an input of 0 bytes ("the file is
+// empty"), a regular file whose size is over max_bytes (before any byte is read) and any
+// input as soon as it passes max_bytes. On failure returns nothing and sets *problem;
+// on success sets *identity (when given) to the file read.
+std::optional<std::vector<uint8_t>> read_input_file(const std::string& path, int64_t max_bytes,
+                                                    ReadProblem* problem, FileIdentity* identity = nullptr);
+
+// The bytes of the regular file at path (links followed), of at most max_bytes. Nothing
+// for anything else (a directory, a named pipe, a device: never opened in a way that
+// blocks or acts), for a larger file (refused unread), and for a file that cannot be
+// read in full or whose length changes while it is read; *problem (when given) says which.
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& path, int64_t max_bytes,
+                                                    ReadProblem* problem = nullptr);
 
 // Exactly length bytes from the open file fd, read from its current position to its end.
-// Nothing when the file ends before length bytes (it shrank) or holds more (it grew), or
-// on a read error. REQUIRES: 0 <= length <= kMaxReadableFile.
-std::optional<std::vector<uint8_t>> read_file_contents(int fd, int64_t length);
+// Nothing when the file ends before length bytes (it shrank) or holds more (it grew), on
+// a read error, or when the memory cannot be had (*no_memory then set, when given).
+// REQUIRES: 0 <= length.
+std::optional<std::vector<uint8_t>> read_file_contents(int fd, int64_t length, bool* no_memory = nullptr);
 
 // The length of the open file fd, leaving its position where it was; -1 when the file
 // cannot seek.
@@ -43,8 +83,16 @@ std::vector<std::string> list_directory(std::string_view path, bool want_directo
 // directory's files (as list_directory gives them), then the subtree of each of its
 // subdirectories in bytewise order. Links to directories are followed, but a directory
 // (device and inode) already entered in this walk is never entered again. Paths keep the
-// caller's prefix, normalised as by list_directory, and may be of any length.
-std::vector<std::string> list_files_recursive(std::string_view path, std::string_view masks);
+// caller's prefix, normalised as by list_directory (only that prefix has its '\' turned
+// into '/': names found on disk keep their bytes), and may be of any length. Each folder
+// that cannot be opened or read is added to *failures (when given) with the system's
+// reason and left out; a path that does not exist at all is no failure, only empty.
+struct SearchFailure {
+  std::string path;    // the folder, as composed for the listed paths
+  std::string reason;  // the system's reason (strerror text)
+};
+std::vector<std::string> list_files_recursive(std::string_view path, std::string_view masks,
+                                              std::vector<SearchFailure>* failures = nullptr);
 
 // Whether name matches at least one mask of the ';'-separated list: '*' any run, '?' one
 // character, ASCII letters without regard to case. Matching runs left to right without

@@ -17,6 +17,9 @@ namespace {
 
 using Paths = std::vector<std::string>;
 
+// The bound the reading tests pass: far above their files.
+constexpr int64_t kBound = int64_t{1} << 20;
+
 // Removes the entry name under at_fd and everything below it, through descriptors so
 // that trees deeper than PATH_MAX go too. Links are removed, never followed.
 void remove_tree(int at_fd, const char* name) {
@@ -134,7 +137,7 @@ TEST(ReadWholeFile, ReadsBytesOfAnyValue) {
   ScopedTempDir dir;
   std::string contents("K\0v\xffl", 5);
   write_file(dir / "a.bin", contents);
-  const auto bytes = read_whole_file(dir / "a.bin");
+  const auto bytes = read_whole_file(dir / "a.bin", kBound);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(std::string(bytes->begin(), bytes->end()), contents);
 }
@@ -142,7 +145,7 @@ TEST(ReadWholeFile, ReadsBytesOfAnyValue) {
 TEST(ReadWholeFile, EmptyFileGivesNoBytes) {
   ScopedTempDir dir;
   write_file(dir / "empty", "");
-  const auto bytes = read_whole_file(dir / "empty");
+  const auto bytes = read_whole_file(dir / "empty", kBound);
   ASSERT_TRUE(bytes);
   EXPECT_TRUE(bytes->empty());
 }
@@ -151,7 +154,7 @@ TEST(ReadWholeFile, ReadsThroughLinkToFile) {
   ScopedTempDir dir;
   write_file(dir / "real", "abc");
   make_link("real", dir / "link");
-  const auto bytes = read_whole_file(dir / "link");
+  const auto bytes = read_whole_file(dir / "link", kBound);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(bytes->size(), 3u);
 }
@@ -163,23 +166,29 @@ TEST(ReadWholeFile, GivesNothingForAnythingButARegularFile) {
   make_link("pipe.kv6", dir / "link_to_pipe.kv6");
   make_link("missing", dir / "dangling.kv6");
   // No one writes to the pipe: opening or reading it would hang the test.
-  EXPECT_FALSE(read_whole_file(dir / "missing"));
-  EXPECT_FALSE(read_whole_file(dir / "sub"));
-  EXPECT_FALSE(read_whole_file(dir / "pipe.kv6"));
-  EXPECT_FALSE(read_whole_file(dir / "link_to_pipe.kv6"));
-  EXPECT_FALSE(read_whole_file(dir / "dangling.kv6"));
-  EXPECT_FALSE(read_whole_file("/dev/null"));  // a character device
-  EXPECT_FALSE(read_whole_file(""));
+  EXPECT_FALSE(read_whole_file(dir / "missing", kBound));
+  EXPECT_FALSE(read_whole_file(dir / "sub", kBound));
+  EXPECT_FALSE(read_whole_file(dir / "pipe.kv6", kBound));
+  EXPECT_FALSE(read_whole_file(dir / "link_to_pipe.kv6", kBound));
+  EXPECT_FALSE(read_whole_file(dir / "dangling.kv6", kBound));
+  EXPECT_FALSE(read_whole_file("/dev/null", kBound));  // a character device
+  EXPECT_FALSE(read_whole_file("", kBound));
 }
 
-TEST(ReadWholeFile, RefusesFileOverOneGibibyteUnread) {
+TEST(ReadWholeFile, RefusesFileOverItsBoundUnread) {
   ScopedTempDir dir;
-  // A sparse file: no disk space, and refused on its length alone.
+  write_file(dir / "at_bound", std::string(1000, 'x'));
+  // A sparse file of a terabyte: reading it would take far longer than the test.
   const int fd = open((dir / "huge").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, kMaxReadableFile + 1), 0);
+  ASSERT_EQ(ftruncate(fd, int64_t{1} << 40), 0);
   close(fd);
-  EXPECT_FALSE(read_whole_file(dir / "huge"));
+  ReadProblem problem;
+  EXPECT_FALSE(read_whole_file(dir / "huge", 1000, &problem));
+  EXPECT_EQ(problem.failure, ReadFailure::kTooLarge);
+  const auto bytes = read_whole_file(dir / "at_bound", 1000);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->size(), 1000u);
 }
 
 TEST(ReadFileContents, RefusesFileThatShrankOrGrew) {
@@ -320,8 +329,8 @@ TEST(ListFilesRecursive, EntersEachDirectoryOnceThroughLinks) {
   const Paths found = list_files_recursive(dir.path, "*.kv6");
   EXPECT_EQ(found, (Paths{dir / "a/car.kv6", dir / "a/gone.kv6", dir / "a/x.kv6", dir / "a/also_b/bus.kv6"}));
   // The pipe and the dangling link are listed, and reading them gives nothing at once.
-  EXPECT_FALSE(read_whole_file(dir / "a/x.kv6"));
-  EXPECT_FALSE(read_whole_file(dir / "a/gone.kv6"));
+  EXPECT_FALSE(read_whole_file(dir / "a/x.kv6", kBound));
+  EXPECT_FALSE(read_whole_file(dir / "a/gone.kv6", kBound));
 }
 
 TEST(ListFilesRecursive, FollowsPathsLongerThanThePlatformLimit) {

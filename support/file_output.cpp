@@ -13,6 +13,10 @@ namespace garagegen {
 
 namespace {
 
+// The named temporary file being written, if any; empty otherwise. A fixed buffer, so
+// that a signal handler can read it.
+char pending_temporary[PATH_MAX + 1];
+
 // Writes all of bytes to fd, going on after interruptions and partial writes.
 bool write_all(int fd, std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
@@ -75,6 +79,7 @@ int create_temporary(const std::string& target, std::string* temp_path) {
     *temp_path = directory + "." + name + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     // Mode 0666 so that the umask decides, as for a plain create.
     int fd = open(temp_path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 && temp_path->size() <= PATH_MAX) std::memcpy(pending_temporary, temp_path->c_str(), temp_path->size() + 1);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -91,10 +96,9 @@ bool write_and_rename(int fd, const std::string& temp_path, const std::string& t
   if (ok && fsync(fd) != 0) ok = false, error = errno;
   if (close(fd) != 0 && ok) ok = false, error = errno;
   if (ok && rename(temp_path.c_str(), target.c_str()) != 0) ok = false, error = errno;
-  if (!ok) {
-    unlink(temp_path.c_str());
-    return fail(reason, error);
-  }
+  if (!ok) unlink(temp_path.c_str());
+  pending_temporary[0] = '\0';
+  if (!ok) return fail(reason, error);
   // Make the rename itself durable; a directory that cannot be synced does not undo it.
   std::string directory, name;
   split_path(target, &directory, &name);
@@ -107,6 +111,11 @@ bool write_and_rename(int fd, const std::string& temp_path, const std::string& t
 }
 
 }  // namespace
+
+void remove_temporary_files() {
+  if (pending_temporary[0] != '\0') unlink(pending_temporary);
+  pending_temporary[0] = '\0';
+}
 
 bool write_file_atomically(const std::string& path, std::span<const uint8_t> bytes, std::string* reason) {
   struct stat target;

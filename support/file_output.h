@@ -18,4 +18,9 @@ namespace garagegen {
 // an existing target as it was, and sets *reason to the system's reason (strerror text).
 bool write_file_atomically(const std::string& path, std::span<const uint8_t> bytes, std::string* reason);
 
+// Removes the named temporary file of a write that is under way, if there is one: for a
+// program's main that gives up in the middle (out of memory), and for the signals that
+// end a program. Safe to call from a signal handler.
+void remove_temporary_files();
+
 }  // namespace garagegen

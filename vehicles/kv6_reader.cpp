@@ -100,7 +100,7 @@ std::optional<VehicleModel> parse_kv6_model(std::span<const uint8_t> bytes) {
 }
 
 std::optional<VehicleModel> load_kv6_model(const std::string& path) {
-  const std::optional<std::vector<uint8_t>> bytes = read_whole_file(path);
+  const std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, kMaxKv6FileBytes);
   if (!bytes) return std::nullopt;
   return parse_kv6_model(*bytes);
 }

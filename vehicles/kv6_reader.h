@@ -42,6 +42,13 @@ inline constexpr int64_t kMaxModelCells = int64_t{1} << 26;
 // budget before parsing it, and treats a file that would pass it as unreadable.
 inline constexpr uint64_t kLibraryCellBudget = uint64_t{1} << 28;
 
+// The largest KV6 file read: the header, one record per cell of the largest grid
+// (kMaxModelCells), the x-slice and column tables of the largest sides, and 1,024 bytes
+// for a trailing palette: 32 + 8 * 2^26 + 4 * 1024 + 2 * 1024^2 + 1024 = 538,973,216
+// bytes. A larger file is refused unread.
+inline constexpr int64_t kMaxKv6FileBytes = 32 + 8 * kMaxModelCells + 4 * kMaxModelSide +
+                                            2 * int64_t{kMaxModelSide} * kMaxModelSide + 1024;
+
 struct Kv6Sizes {
   int32_t xsize, ysize, zsize;
 };

@@ -319,7 +319,7 @@ TEST(LoadKv6Model, RealFilesGiveTheirKnownFigures) {
   if (stat(folder.c_str(), &info) != 0) GTEST_SKIP() << folder << " is absent";
   for (const RealFile& f : kRealFiles) {
     const std::string path = folder + "/" + f.name;
-    const auto bytes = read_whole_file(path);
+    const auto bytes = read_whole_file(path, kMaxKv6FileBytes);
     ASSERT_TRUE(bytes) << path;
     EXPECT_EQ(bytes->size(), f.bytes) << f.name;
     ASSERT_GE(bytes->size(), 32u);

@@ -1,10 +1,5 @@
 #include "world/map_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
@@ -104,28 +99,22 @@ bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* re
   return true;
 }
 
-bool read_map_file(const std::string& path, VoxelWorld& world, std::string* reason) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (reason) *reason = std::strerror(errno);
-    return false;
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t block[1 << 16];
-  for (;;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      close(fd);
-      if (reason) *reason = std::strerror(error);
-      return false;
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), block, block + n);
-  }
-  close(fd);
-  return read_map(bytes, world, reason);
+std::optional<std::vector<uint8_t>> read_map_input(const std::string& path, ReadProblem* problem,
+                                                   FileIdentity* identity) {
+  ReadProblem found;
+  std::optional<std::vector<uint8_t>> bytes = read_input_file(path, kMaxMapFileBytes, &found, identity);
+  if (found.failure == ReadFailure::kTooLarge) found = ReadProblem{ReadFailure::kCannotRead, kMapTooLarge};
+  if (problem) *problem = std::move(found);
+  return bytes;
+}
+
+bool read_map_file(const std::string& path, VoxelWorld& world, ReadProblem* problem, FileIdentity* identity) {
+  std::optional<std::vector<uint8_t>> bytes = read_map_input(path, problem, identity);
+  if (!bytes) return false;
+  std::string reason;
+  if (read_map(*bytes, world, &reason)) return true;
+  if (problem) *problem = ReadProblem{ReadFailure::kCannotRead, std::move(reason)};
+  return false;
 }
 
 }  // namespace garagegen

@@ -1,5 +1,8 @@
 #include "world/map_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -153,13 +156,44 @@ TEST_F(MapReaderTest, ReadsAFileThatWriteMapWrote) {
   int64_t written = -1;
   ASSERT_TRUE(write_map(*world_, path, &reason, &written)) << reason;
   EXPECT_EQ(written, static_cast<int64_t>(std::filesystem::file_size(path)));
-  ASSERT_TRUE(read_map_file(path, *world_, &reason)) << reason;
+  ReadProblem problem;
+  ASSERT_TRUE(read_map_file(path, *world_, &problem)) << problem.reason;
   EXPECT_EQ(world_->solid[voxel_index(15, 35, 3)], 1);  // hidden inside the box
   EXPECT_EQ(world_->color[voxel_index(15, 35, 3)], 0u);
   EXPECT_EQ(world_->color[voxel_index(15, 35, 5)], 0x80ABCDEFu);  // its top
   EXPECT_EQ(world_->solid[voxel_index(15, 35, 6)], 0);
-  EXPECT_FALSE(read_map_file(dir + "/missing.vxl", *world_, &reason));
-  EXPECT_EQ(reason, "No such file or directory");
+  EXPECT_FALSE(read_map_file(dir + "/missing.vxl", *world_, &problem));
+  EXPECT_EQ(problem.reason, "No such file or directory");
+}
+
+// Inputs that no map can be, each refused with the reason the tools print.
+TEST_F(MapReaderTest, RefusesInputsThatCannotBeMaps) {
+  ScopedTempDir scoped;
+  const std::string sparse = scoped.path + "/sparse.vxl";
+  const int fd = open(sparse.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, kMaxMapFileBytes + 1), 0);
+  close(fd);
+  const std::string cut = scoped.path + "/cut.vxl";
+  std::filesystem::copy_file(sparse, cut);
+  std::filesystem::resize_file(cut, 1000);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {sparse, "larger than any map can be: more than 135,266,304 bytes"},  // refused before reading
+      {"/dev/zero", "larger than any map can be: more than 135,266,304 bytes"},  // refused at the bound
+      {scoped.path, "Is a directory"},
+      // 1000 zero bytes: 125 columns of one voxel (a header and a colour), then the end.
+      {cut, "column (125, 0), span 0: the file ends inside the span header"},
+  };
+  for (const Case& c : cases) {
+    ReadProblem problem;
+    EXPECT_FALSE(read_map_file(c.path, *world_, &problem)) << c.path;
+    EXPECT_EQ(problem.failure, ReadFailure::kCannotRead) << c.path;
+    EXPECT_EQ(problem.reason, c.reason) << c.path;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "support/allocation.h"
 #include "support/byte_coding.h"
 #include "support/file_output.h"
 #include "world/column_bits.h"
@@ -96,12 +97,13 @@ std::vector<uint8_t> encode_map(VoxelWorld& world) {
   }
 
   // Room for every colour and a few spans a column; a map with more spans grows it.
-  std::vector<uint8_t> bytes(4 * colours + 16 * size_t{kColumnCount} + kMaxColumnBytes);
+  std::vector<uint8_t> bytes;
+  if (!resize_without_throwing(bytes, 4 * colours + 16 * size_t{kColumnCount} + kMaxColumnBytes)) return {};
   size_t used = 0;
   for (int y = 0; y < kWorldY; ++y) {
     for (int x = 0; x < kWorldX; ++x) {
       int c = x * kWorldY + y;
-      if (bytes.size() - used < kMaxColumnBytes) bytes.resize(bytes.size() * 2);
+      if (bytes.size() - used < kMaxColumnBytes && !resize_without_throwing(bytes, bytes.size() * 2)) return {};
       // Consecutive columns of a row lie 128 KiB apart in the colour array, a stride the
       // hardware does not follow: fetch the colours of a column a few steps ahead.
       if (x + kPrefetchAhead < kWorldX) {
@@ -116,10 +118,12 @@ std::vector<uint8_t> encode_map(VoxelWorld& world) {
   return bytes;
 }
 
-bool write_map(VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes) {
+bool write_map(VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes,
+               bool* no_memory) {
   std::vector<uint8_t> bytes = encode_map(world);
   if (bytes.empty()) {
-    if (reason) *reason = "out of memory";
+    if (no_memory) *no_memory = true;
+    if (reason) *reason = "not enough memory for the map";
     return false;
   }
   if (!write_file_atomically(path, bytes, reason)) return false;

@@ -1,15 +1,14 @@
 #include "tools/check/check_main.h"
 
-#include <getopt.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/file_access.h"
 #include "support/file_output.h"
+#include "support/long_options.h"
+#include "support/standard_output.h"
 #include "tools/check/check_json.h"
 #include "tools/check/check_text.h"
 #include "tools/check/map_check.h"
@@ -33,135 +32,122 @@ struct CheckOptions {
   std::string map_path;
   std::string json_path;  // empty: no JSON
   bool strict = false;
+  bool help = false;      // -h or --help: print the usage, nothing else
 };
 
-enum class Parsed { kRun, kHelp, kBad };
+enum OptionCode { kJson, kStrict, kHelp };
 
-Parsed parse_check_options(int argc, char** argv, CheckOptions& options) {
-  static const option kLongOptions[] = {
-      {"json", required_argument, nullptr, 'j'},
-      {"strict", no_argument, nullptr, 's'},
-      {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0},
-  };
-  optind = 0;  // glibc: 0 starts a fresh scan, so run_check can run more than once
-  opterr = 0;
+constexpr LongOption kCheckOptions[] = {
+    {"json", 0, true, kJson},
+    {"strict", 0, false, kStrict},
+    {"help", 'h', false, kHelp},
+};
+
+// The options of argv, or nothing with the problem in *problem.
+std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::string* problem) {
+  std::optional<ToolCommandLine> line =
+      parse_long_options(std::vector<std::string>(argv, argv + argc), kCheckOptions, problem);
+  if (!line) return std::nullopt;
+  CheckOptions options;
   bool have_json = false;
-  for (;;) {
-    int code = getopt_long(argc, argv, ":h", kLongOptions, nullptr);
-    if (code == -1) break;
-    switch (code) {
-      case 'j':
+  for (const GivenOption& given : line->options) {
+    switch (given.code) {
+      case kJson:
         if (have_json) {
-          std::fprintf(stderr, "vxlcheck: --json given twice\n");
-          return Parsed::kBad;
+          *problem = "--json given twice";
+          return std::nullopt;
         }
         have_json = true;
-        options.json_path = optarg;
-        if (options.json_path.empty()) {
-          std::fprintf(stderr, "vxlcheck: option '--json' needs a value\n");
-          return Parsed::kBad;
+        if (given.value.empty()) {
+          *problem = "option '--json' needs a value";
+          return std::nullopt;
         }
+        options.json_path = given.value;
         break;
-      case 's':
+      case kStrict:
         options.strict = true;
         break;
-      case 'h':
-        return Parsed::kHelp;
-      case ':':
-        std::fprintf(stderr, "vxlcheck: option '%s' needs a value\n", argv[optind - 1]);
-        return Parsed::kBad;
-      default:
-        // An unknown long option leaves optopt 0; the word itself is the last one read.
-        if (optopt != 0) std::fprintf(stderr, "vxlcheck: unknown option '-%c'\n", optopt);
-        else std::fprintf(stderr, "vxlcheck: unknown option '%s'\n", argv[optind - 1]);
-        return Parsed::kBad;
+      case kHelp:
+        options.help = true;
+        return options;
     }
   }
-  if (argc - optind != 1) {
-    std::fprintf(stderr, argc - optind == 0 ? "vxlcheck: no map given\n" : "vxlcheck: more than one map given\n");
-    return Parsed::kBad;
+  if (line->arguments.size() != 1) {
+    *problem = line->arguments.empty() ? "no map given" : "more than one map given";
+    return std::nullopt;
   }
-  options.map_path = argv[optind];
-  return Parsed::kRun;
+  options.map_path = line->arguments[0];
+  return options;
 }
 
-// The whole file, or nothing with the system's reason.
-std::optional<std::vector<uint8_t>> read_file_bytes(const std::string& path, std::string* reason) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) {
-    *reason = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes;
-  uint8_t block[1 << 16];
-  for (;;) {
-    size_t got = std::fread(block, 1, sizeof block, file);
-    bytes.insert(bytes.end(), block, block + got);
-    if (got < sizeof block) break;
-  }
-  bool failed = std::ferror(file) != 0;
-  int error = errno;
-  std::fclose(file);
-  if (failed) {
-    *reason = std::strerror(error);
-    return std::nullopt;
-  }
-  return bytes;
+int cannot_read(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "vxlcheck: cannot read '%s': %s\n", path.c_str(), reason.c_str());
+  return kCheckUnreadable;
 }
 
 }  // namespace
 
 int run_check(int argc, char** argv) {
-  CheckOptions options;
-  switch (parse_check_options(argc, argv, options)) {
-    case Parsed::kHelp:
-      std::fputs(kUsage, stdout);
-      return kCheckRead;
-    case Parsed::kBad:
-      std::fputs(kUsage, stderr);
-      return kCheckBadCommand;
-    case Parsed::kRun:
-      break;
+  std::string problem;
+  std::optional<CheckOptions> parsed = parse_check_options(argc, argv, &problem);
+  if (!parsed) {
+    std::fprintf(stderr, "vxlcheck: %s\n%s", problem.c_str(), kUsage);
+    return kCheckBadCommand;
+  }
+  const CheckOptions& options = *parsed;
+  std::string reason;
+  if (options.help) {
+    if (print_standard_output(kUsage, &reason)) return kCheckRead;
+    std::fprintf(stderr, "vxlcheck: cannot write the usage: %s\n", reason.c_str());
+    return kCheckUnreadable;
   }
   const std::string& path = options.map_path;
 
   // The file is read once: its bytes give the span counts and decode into the world, so
   // both describe the same file even if it is replaced meanwhile.
-  std::string reason;
-  std::optional<std::vector<uint8_t>> bytes = read_file_bytes(path, &reason);
+  ReadProblem read_problem;
+  FileIdentity map_identity;
+  std::optional<std::vector<uint8_t>> bytes = read_map_input(path, &read_problem, &map_identity);
+  if (!bytes) {
+    if (read_problem.failure == ReadFailure::kNoMemory) {
+      std::fprintf(stderr, "vxlcheck: not enough memory for the map '%s'\n", path.c_str());
+      return kCheckUnreadable;
+    }
+    return cannot_read(path, read_problem.reason);
+  }
+  if (!options.json_path.empty() && file_identity(options.json_path) == map_identity) {
+    std::fprintf(stderr, "vxlcheck: cannot write '%s': it is the map being read\n", options.json_path.c_str());
+    return kCheckUnreadable;
+  }
   VoxelWorld world = make_voxel_world();
   if (!world.solid) {
-    std::fprintf(stderr, "vxlcheck: cannot read '%s': out of memory\n", path.c_str());
+    std::fputs("vxlcheck: not enough memory for the voxel world\n", stderr);
     return kCheckUnreadable;
   }
-  if (!bytes) {
-    // The map reader words the reason the same way for every tool; it fails here too.
-    std::string reader_reason;
-    if (!read_map_file(path, world, &reader_reason)) reason = reader_reason;
-    std::fprintf(stderr, "vxlcheck: cannot read '%s': %s\n", path.c_str(), reason.c_str());
+  if (!read_map(*bytes, world, &reason)) return cannot_read(path, reason);
+  bool no_memory = false;
+  std::optional<CheckReport> report = make_check_report(world, *bytes, default_start_areas(), &reason, &no_memory);
+  if (!report && no_memory) {
+    std::fputs("vxlcheck: not enough memory for the check\n", stderr);
     return kCheckUnreadable;
   }
-  if (!read_map(*bytes, world, &reason)) {
-    std::fprintf(stderr, "vxlcheck: cannot read '%s': %s\n", path.c_str(), reason.c_str());
-    return kCheckUnreadable;
-  }
-  std::optional<CheckReport> report = make_check_report(world, *bytes, default_start_areas(), &reason);
-  if (!report) {
-    std::fprintf(stderr, "vxlcheck: cannot read '%s': %s\n", path.c_str(), reason.c_str());
-    return kCheckUnreadable;
-  }
+  if (!report) return cannot_read(path, reason);
 
-  std::fputs(format_check_report(*report, path).c_str(), stdout);
-  std::fflush(stdout);
+  // The JSON is written even when the report cannot be; either failure gives status 1.
+  int status = kCheckRead;
+  if (!print_standard_output(format_check_report(*report, path), &reason)) {
+    std::fprintf(stderr, "vxlcheck: cannot write the report: %s\n", reason.c_str());
+    status = kCheckUnreadable;
+  }
   if (!options.json_path.empty()) {
     std::string text = check_json_text(check_report_json(*report, path));
     std::span<const uint8_t> json_bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (!write_file_atomically(options.json_path, json_bytes, &reason)) {
       std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.json_path.c_str(), reason.c_str());
-      return kCheckUnreadable;
+      status = kCheckUnreadable;
     }
   }
+  if (status != kCheckRead) return status;
   if (options.strict && (!report->problems.empty() || report->parts.floating_count > 0)) return kCheckStrictFailed;
   return kCheckRead;
 }

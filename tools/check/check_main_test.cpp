@@ -1,6 +1,10 @@
 #include "tools/check/check_main.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -81,6 +85,8 @@ TEST_F(RunCheckTest, ExitStatuses) {
       {{clean_path(), floating_path()}, 2},       // two maps
       {{clean_path(), "--bogus"}, 2},             // unknown option
       {{clean_path(), "--json"}, 2},              // --json without its file
+      {{clean_path(), "--s"}, 0},                 // --strict, abbreviated
+      {{floating_path(), "--st"}, 3},
   };
   for (const Case& c : cases) {
     CheckRun result = run(c.args);
@@ -110,6 +116,10 @@ TEST_F(RunCheckTest, BadCommandLinesSayWhyThenShowTheUsage) {
       {{"a.vxl", "--json"}, "vxlcheck: option '--json' needs a value\n"},
       {{"a.vxl", "--json="}, "vxlcheck: option '--json' needs a value\n"},
       {{"a.vxl", "--json", "x", "--json", "y"}, "vxlcheck: --json given twice\n"},
+      {{"a.vxl", "--strict=1"}, "vxlcheck: option '--strict' takes no value\n"},  // not '-s'
+      {{"a.vxl", "--help=1"}, "vxlcheck: option '--help' takes no value\n"},
+      {{"a.vxl", "--jso"}, "vxlcheck: option '--json' needs a value\n"},          // named in full
+      {{"a.vxl", "--bogus=1"}, "vxlcheck: unknown option '--bogus=1'\n"},         // the whole argument
   };
   for (const Case& c : cases) {
     CheckRun result = run(c.args);
@@ -129,13 +139,56 @@ TEST_F(RunCheckTest, UnreadableMapsGiveTheReadersReason) {
 
   std::string cut = dir_->path + "/cut.vxl";
   ASSERT_TRUE(write_test_file(cut, {0, 64, 63, 0, 0, 64}));
-  std::string reason;
+  ReadProblem problem;
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
-  ASSERT_FALSE(read_map_file(cut, world, &reason));
+  ASSERT_FALSE(read_map_file(cut, world, &problem));
   result = run({cut});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "vxlcheck: cannot read '" + cut + "': " + reason + "\n");
+  EXPECT_EQ(result.err, "vxlcheck: cannot read '" + cut + "': " + problem.reason + "\n");
+}
+
+TEST_F(RunCheckTest, InputsThatAreNoMapFileGiveTheirReason) {
+  const std::string empty = dir_->path + "/empty.vxl";
+  ASSERT_TRUE(write_test_file(empty, {}));
+  const std::string fifo = dir_->path + "/fifo.vxl";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {empty, "the file is empty"},
+      {fifo, "the file is empty"},  // nobody writes to it: at once, not a wait
+      {dir_->path, "Is a directory"},
+      {"/dev/zero", "larger than any map can be: more than 135,266,304 bytes"},
+  };
+  for (const Case& c : cases) {
+    CheckRun result = run({c.path});
+    EXPECT_EQ(result.status, 1) << c.path;
+    EXPECT_EQ(result.out, "") << c.path;
+    EXPECT_EQ(result.err, "vxlcheck: cannot read '" + c.path + "': " + c.reason + "\n");
+  }
+  unlink(fifo.c_str());
+}
+
+// The JSON output named by the map's own name, or by another of its names, is refused
+// before anything is written: the map stays as it was.
+TEST_F(RunCheckTest, RefusesToWriteOverTheMapItReads) {
+  const std::string copy = dir_->path + "/copy.vxl";
+  const std::string other_name = dir_->path + "/hard_link.vxl";
+  std::filesystem::copy_file(clean_path(), copy);
+  ASSERT_EQ(link(copy.c_str(), other_name.c_str()), 0);
+  const std::vector<uint8_t> before = read_back(copy);
+  for (const std::string& json : {copy, other_name}) {
+    CheckRun result = run({copy, "--json", json});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vxlcheck: cannot write '" + json + "': it is the map being read\n");
+    EXPECT_EQ(read_back(copy), before);
+  }
+  unlink(copy.c_str());
+  unlink(other_name.c_str());
 }
 
 TEST_F(RunCheckTest, FailedJsonWriteGivesTheWritersReason) {

@@ -76,16 +76,17 @@ void judge_check_report(CheckReport& report) {
 }
 
 std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<const uint8_t> bytes,
-                                             const std::vector<StartArea>& areas, std::string* reason) {
+                                             const std::vector<StartArea>& areas, std::string* reason,
+                                             bool* no_memory) {
   CheckReport report;
   report.file_size = static_cast<int64_t>(bytes.size());
   if (!count_column_spans(bytes, &report.max_spans, &report.max_spans_at)) {
-    *reason = "the file does not hold 512 x 512 whole columns";
+    if (reason) *reason = "the file does not hold 512 x 512 whole columns";
     return std::nullopt;
   }
   ColumnMasks masks = make_column_masks(world);
   if (!masks.bits) {
-    *reason = "out of memory";
+    if (no_memory) *no_memory = true;
     return std::nullopt;
   }
 
@@ -101,7 +102,7 @@ std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<
 
   std::optional<SolidParts> parts = find_solid_parts(masks, kListedFloatingParts);
   if (!parts) {
-    *reason = "out of memory";
+    if (no_memory) *no_memory = true;
     return std::nullopt;
   }
   report.parts = std::move(*parts);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
+
+#include "support/allocation.h"
 
 namespace garagegen {
 
@@ -15,11 +16,7 @@ constexpr int64_t kMaxPixels = int64_t{1} << 28;
 bool allocate(Image& image, int width, int height) {
   if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) return false;
   size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-  // std::vector reports failure by throwing; ask for the block without throwing first.
-  void* probe = ::operator new(bytes, std::nothrow);
-  if (probe == nullptr) return false;
-  ::operator delete(probe);
-  image.rgb.resize(bytes);
+  if (!resize_without_throwing(image.rgb, bytes)) return false;
   image.width = width;
   image.height = height;
   return true;

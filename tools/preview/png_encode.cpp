@@ -3,16 +3,17 @@
 #include <png.h>
 
 #include <cstring>
-#include <new>
+
+#include "support/allocation.h"
 
 namespace garagegen {
 
 // The simplified write interface of libpng reports errors through its return value and
 // image.message, never by longjmp through our frames.
-std::vector<uint8_t> encode_png(const Image& image, std::string* reason) {
+std::vector<uint8_t> encode_png(const Image& image, std::string* reason, bool* no_memory) {
   if (image.width <= 0 || image.height <= 0 ||
       image.rgb.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3) {
-    *reason = "no picture to encode";
+    if (reason) *reason = "no picture to encode";
     return {};
   }
   png_image png;
@@ -26,17 +27,14 @@ std::vector<uint8_t> encode_png(const Image& image, std::string* reason) {
   // grows data by more than that, so one pass suffices.
   png_alloc_size_t capacity = PNG_IMAGE_PNG_SIZE_MAX(png);
   std::vector<uint8_t> bytes;
-  void* probe = ::operator new(static_cast<size_t>(capacity), std::nothrow);
-  if (probe == nullptr) {
-    *reason = "out of memory";
+  if (!resize_without_throwing(bytes, static_cast<size_t>(capacity))) {
+    if (no_memory) *no_memory = true;
     return {};
   }
-  ::operator delete(probe);
-  bytes.resize(static_cast<size_t>(capacity));
   png_alloc_size_t size = capacity;
   int ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), image.width * 3, nullptr);
   if (ok == 0 || size > capacity) {
-    *reason = png.message[0] != '\0' ? std::string(png.message) : std::string("PNG encoding failed");
+    if (reason) *reason = png.message[0] != '\0' ? std::string(png.message) : std::string("PNG encoding failed");
     png_image_free(&png);
     return {};
   }

@@ -1,14 +1,15 @@
 #include "tools/preview/preview_main.h"
 
-#include <getopt.h>
-
 #include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "support/file_access.h"
 #include "support/file_output.h"
+#include "support/long_options.h"
+#include "support/standard_output.h"
 #include "tools/preview/image.h"
 #include "tools/preview/iso_view.h"
 #include "tools/preview/png_encode.h"
@@ -42,52 +43,48 @@ struct PreviewOptions {
   bool help = false;
 };
 
-// Option codes of the long options without a short form.
-enum : int { kOptTop = 1000, kOptCut, kOptStoreys, kOptIso, kOptScale };
+enum OptionCode { kOptTop, kOptCut, kOptStoreys, kOptIso, kOptScale, kOptOutput, kOptHelp };
+
+constexpr LongOption kPreviewOptions[] = {
+    {"top", 0, false, kOptTop},         {"cut", 0, true, kOptCut},     {"storeys", 0, false, kOptStoreys},
+    {"iso", 0, false, kOptIso},         {"scale", 0, true, kOptScale}, {nullptr, 'o', true, kOptOutput},
+    {"help", 'h', false, kOptHelp},
+};
 
 // A decimal integer from lo to hi, digits only; anything else is nullopt.
-std::optional<int> parse_bounded(const char* text, int lo, int hi) {
-  if (text == nullptr || *text == '\0') return std::nullopt;
+std::optional<int> parse_bounded(const std::string& text, int lo, int hi) {
+  if (text.empty()) return std::nullopt;
   int value = 0;
-  for (const char* p = text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return std::nullopt;
-    value = value * 10 + (*p - '0');
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
     if (value > hi) return std::nullopt;
   }
   if (value < lo) return std::nullopt;
   return value;
 }
 
-// Parses argv into *options. On a bad command line returns false with the problem in
-// *problem.
-bool parse_preview_options(int argc, char** argv, PreviewOptions* options, std::string* problem) {
-  static const struct option kLongOptions[] = {
-      {"top", no_argument, nullptr, kOptTop},         {"cut", required_argument, nullptr, kOptCut},
-      {"storeys", no_argument, nullptr, kOptStoreys}, {"iso", no_argument, nullptr, kOptIso},
-      {"scale", required_argument, nullptr, kOptScale}, {"help", no_argument, nullptr, 'h'},
-      {nullptr, 0, nullptr, 0},
-  };
-  // getopt keeps its position in globals: start afresh on every call (0 also makes GNU
-  // getopt reread its settings), and report problems ourselves.
-  optind = 0;
-  opterr = 0;
+// The options of argv, or nothing with the problem in *problem.
+std::optional<PreviewOptions> parse_preview_options(int argc, char** argv, std::string* problem) {
+  std::optional<ToolCommandLine> line =
+      parse_long_options(std::vector<std::string>(argv, argv + argc), kPreviewOptions, problem);
+  if (!line) return std::nullopt;
+  PreviewOptions options;
   int views = 0;
   bool have_scale = false;
   bool have_output = false;
-  for (;;) {
-    int code = getopt_long(argc, argv, ":ho:", kLongOptions, nullptr);
-    if (code == -1) break;
-    switch (code) {
-      case 'h':
-        options->help = true;
+  for (const GivenOption& given : line->options) {
+    switch (given.code) {
+      case kOptHelp:
+        options.help = true;
         break;
-      case 'o':
+      case kOptOutput:
         if (have_output) {
           *problem = "-o given twice";
-          return false;
+          return std::nullopt;
         }
         have_output = true;
-        options->picture_path = optarg;
+        options.picture_path = given.value;
         break;
       case kOptTop:
       case kOptCut:
@@ -95,60 +92,49 @@ bool parse_preview_options(int argc, char** argv, PreviewOptions* options, std::
       case kOptIso:
         if (++views > 1) {
           *problem = "give at most one of --top, --cut, --storeys and --iso";
-          return false;
+          return std::nullopt;
         }
-        if (code == kOptTop) options->view = View::kTop;
-        if (code == kOptStoreys) options->view = View::kStoreys;
-        if (code == kOptIso) options->view = View::kIso;
-        if (code == kOptCut) {
-          std::optional<int> z = parse_bounded(optarg, 0, kWorldZ - 1);
+        if (given.code == kOptTop) options.view = View::kTop;
+        if (given.code == kOptStoreys) options.view = View::kStoreys;
+        if (given.code == kOptIso) options.view = View::kIso;
+        if (given.code == kOptCut) {
+          std::optional<int> z = parse_bounded(given.value, 0, kWorldZ - 1);
           if (!z) {
-            *problem = "--cut needs an integer from 0 to 63, not '" + std::string(optarg) + "'";
-            return false;
+            *problem = "--cut needs an integer from 0 to 63, not '" + given.value + "'";
+            return std::nullopt;
           }
-          options->view = View::kCut;
-          options->cut_z = *z;
+          options.view = View::kCut;
+          options.cut_z = *z;
         }
         break;
       case kOptScale: {
         if (have_scale) {
           *problem = "--scale given twice";
-          return false;
+          return std::nullopt;
         }
         have_scale = true;
-        std::optional<int> n = parse_bounded(optarg, 1, 8);
+        std::optional<int> n = parse_bounded(given.value, 1, 8);
         if (!n) {
-          *problem = "--scale needs an integer from 1 to 8, not '" + std::string(optarg) + "'";
-          return false;
+          *problem = "--scale needs an integer from 1 to 8, not '" + given.value + "'";
+          return std::nullopt;
         }
-        options->scale = *n;
+        options.scale = *n;
         break;
       }
-      case ':':
-        *problem = "option '" + std::string(argv[optind - 1]) + "' needs a value";
-        return false;
-      default:
-        // An unknown long option leaves optopt 0; the word itself is the last one read.
-        if (optopt != 0) {
-          *problem = std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-        } else {
-          *problem = "unknown option '" + std::string(argv[optind - 1]) + "'";
-        }
-        return false;
     }
   }
-  if (options->help) return true;
-  if (optind >= argc) {
+  if (options.help) return options;
+  if (line->arguments.empty()) {
     *problem = "no map given";
-    return false;
+    return std::nullopt;
   }
-  if (argc - optind > 1) {
+  if (line->arguments.size() > 1) {
     *problem = "more than one map given";
-    return false;
+    return std::nullopt;
   }
-  options->map_path = argv[optind];
-  if (!have_output) options->picture_path = default_picture_path(options->map_path);
-  return true;
+  options.map_path = line->arguments[0];
+  if (!have_output) options.picture_path = default_picture_path(options.map_path);
+  return options;
 }
 
 Image render_view(const VoxelWorld& world, const PreviewOptions& options) {
@@ -176,38 +162,52 @@ std::string default_picture_path(const std::string& map_path) {
 }
 
 int run_preview(int argc, char** argv) {
-  PreviewOptions options;
   std::string problem;
-  if (!parse_preview_options(argc, argv, &options, &problem)) {
+  std::optional<PreviewOptions> parsed = parse_preview_options(argc, argv, &problem);
+  if (!parsed) {
     std::fprintf(stderr, "vxlpreview: %s\n%s", problem.c_str(), kPreviewUsage);
     return 2;
   }
+  const PreviewOptions& options = *parsed;
+  std::string reason;
   if (options.help) {
-    std::fputs(kPreviewUsage, stdout);
-    return 0;
+    if (print_standard_output(kPreviewUsage, &reason)) return 0;
+    std::fprintf(stderr, "vxlpreview: cannot write the usage: %s\n", reason.c_str());
+    return 1;
   }
 
   VoxelWorld world = make_voxel_world();
-  std::string reason;
-  if (!world.solid || !world.color) {
-    reason = "out of memory";
-  } else if (read_map_file(options.map_path, world, &reason)) {
-    reason.clear();
-  } else if (reason.empty()) {
-    reason = "not a map";
+  if (!world.solid) {
+    std::fputs("vxlpreview: not enough memory for the voxel world\n", stderr);
+    return 1;
   }
-  if (!reason.empty()) {
-    std::fprintf(stderr, "vxlpreview: cannot read '%s': %s\n", options.map_path.c_str(), reason.c_str());
+  ReadProblem read_problem;
+  FileIdentity map_identity;
+  if (!read_map_file(options.map_path, world, &read_problem, &map_identity)) {
+    if (read_problem.failure == ReadFailure::kNoMemory) {
+      std::fprintf(stderr, "vxlpreview: not enough memory for the map '%s'\n", options.map_path.c_str());
+    } else {
+      std::fprintf(stderr, "vxlpreview: cannot read '%s': %s\n", options.map_path.c_str(),
+                   read_problem.reason.c_str());
+    }
+    return 1;
+  }
+  if (file_identity(options.picture_path) == map_identity) {
+    std::fprintf(stderr, "vxlpreview: cannot write '%s': it is the map being read\n", options.picture_path.c_str());
     return 1;
   }
 
   Image picture = render_view(world, options);
   if (picture.width != 0 && options.scale != 1) picture = scale_image(picture, options.scale);
-  std::vector<uint8_t> png;
   if (picture.width == 0) {
-    reason = "out of memory";
-  } else {
-    png = encode_png(picture, &reason);
+    std::fputs("vxlpreview: not enough memory for the picture\n", stderr);
+    return 1;
+  }
+  bool no_memory = false;
+  std::vector<uint8_t> png = encode_png(picture, &reason, &no_memory);
+  if (png.empty() && no_memory) {
+    std::fputs("vxlpreview: not enough memory for the picture\n", stderr);
+    return 1;
   }
   if (png.empty() || !write_file_atomically(options.picture_path, png, &reason)) {
     std::fprintf(stderr, "vxlpreview: cannot write '%s': %s\n", options.picture_path.c_str(), reason.c_str());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -101,6 +102,11 @@ TEST(RunPreview, BadCommandLinesExitTwoWithTheProblemAndTheUsage) {
       {{"a.vxl", "-o", "x.png", "-o", "y.png"}, "-o given twice"},
       {{"a.vxl", "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"a.vxl", "-x"}, "unknown option '-x'"},
+      {{"a.vxl", "--top=1"}, "option '--top' takes no value"},          // not a raw byte
+      {{"a.vxl", "--help=1"}, "option '--help' takes no value"},        // not '-h'
+      {{"a.vxl", "--s"}, "option '--s' is ambiguous"},                  // --storeys or --scale
+      {{"a.vxl", "--top\xe8"}, "unknown option '--top\xe8'"},           // the whole argument
+      {{"a.vxl", "--cu"}, "option '--cut' needs a value"},              // named in full
   };
   for (const Case& c : kCases) {
     RunResult result = run(c.words);
@@ -127,6 +133,31 @@ TEST_F(PreviewCommand, UnreadableOrMalformedMapExitsOneWithTheReason) {
   EXPECT_EQ(result.err,
             "vxlpreview: cannot read '" + broken + "': column (0, 0), span 0: the file ends inside the span header\n");
   EXPECT_FALSE(std::filesystem::exists(in_dir("broken.png")));
+}
+
+TEST_F(PreviewCommand, RefusesToWriteOverTheMapItReads) {
+  const std::string copy = in_dir("copy.vxl");
+  std::filesystem::copy_file(map_path(), copy);
+  const std::vector<uint8_t> before = read_bytes_for_test(copy);
+  RunResult result = run({copy, "-o", copy});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vxlpreview: cannot write '" + copy + "': it is the map being read\n");
+  EXPECT_EQ(read_bytes_for_test(copy), before);
+  std::filesystem::remove(copy);
+}
+
+TEST_F(PreviewCommand, InputsThatAreNoMapFileGiveTheirReason) {
+  const std::string fifo = in_dir("fifo.vxl");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  RunResult result = run({fifo, "-o", in_dir("fifo.png")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vxlpreview: cannot read '" + fifo + "': the file is empty\n");
+  result = run({"/dev/urandom", "-o", in_dir("random.png")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vxlpreview: cannot read '/dev/urandom': larger than any map can be: more than 135,266,304 bytes\n");
+  EXPECT_FALSE(std::filesystem::exists(in_dir("fifo.png")));
+  EXPECT_FALSE(std::filesystem::exists(in_dir("random.png")));
+  std::filesystem::remove(fifo);
 }
 
 TEST_F(PreviewCommand, WritesEachViewBesideTheMapOrToDashO) {
