@@ -77,8 +77,8 @@ TEST_P(GeneratedMap, HoldsTogetherAndWarnsOfItsSize) {
   // to the other's start area.
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
-  std::string reason;
-  ASSERT_TRUE(read_map_file(map, world, &reason)) << reason;
+  ReadProblem problem;
+  ASSERT_TRUE(read_map_file(map, world, &problem)) << problem.reason;
   const ColumnMasks masks = make_column_masks(world);
   ASSERT_TRUE(masks.bits);
   const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
