@@ -43,6 +43,47 @@ json area_json(const AreaPlaces& area) {
               {"groups", groups}};
 }
 
+// Whether team i reaches a place of every other team's start area.
+bool reaches_others(const WalkReport& walk, size_t i, bool jumping) {
+  const std::vector<bool>& reaches = jumping ? walk.teams[i].reaches_jumping : walk.teams[i].reaches_walking;
+  for (size_t other = 0; other < reaches.size(); ++other)
+    if (other != i && !reaches[other]) return false;
+  return true;
+}
+
+json walk_json(const WalkReport& walk) {
+  json teams = json::array();
+  for (size_t i = 0; i < walk.teams.size(); ++i) {
+    const WalkTeam& team = walk.teams[i];
+    json by_height = json::array();
+    for (int z = 0; z < kWorldZ; ++z) {
+      if (walk.places_at[z] > 0) by_height.push_back({z, walk.places_at[z], team.walking_at[z], team.jumping_at[z]});
+    }
+    teams.push_back({{"name", team.name},
+                     {"start_places", team.start_places},
+                     {"reach", {{"walking", team.walking}, {"jumping", team.jumping}}},
+                     {"reaches_other_start_area",
+                      {{"walking", reaches_others(walk, i, false)}, {"jumping", reaches_others(walk, i, true)}}},
+                     {"by_height", by_height}});
+  }
+  json islands = json::array();
+  for (const PlaceIsland& island : walk.islands.largest)
+    islands.push_back({{"places", island.places}, {"box", box_json(island.box)}});
+  return json{{"rules",
+               {{"headroom", kWalkHeadroom},
+                {"step_up", kWalkStepUp},
+                {"jump_up", kWalkJumpUp},
+                {"jump_headroom", kWalkJumpHeadroom}}},
+              {"places", walk.places},
+              {"storeys", walk.storeys},
+              {"teams", teams},
+              {"unreached",
+               {{"walking", walk.unreached_walking},
+                {"jumping", walk.unreached_jumping},
+                {"island_count", walk.islands.count},
+                {"islands", islands}}}};
+}
+
 }  // namespace
 
 json check_report_json(const CheckReport& report, const std::string& map_name) {
@@ -69,6 +110,7 @@ json check_report_json(const CheckReport& report, const std::string& map_name) {
         {"floating_voxels", parts.floating_voxels},
         {"floating", floating}}},
       {"start_areas", areas},
+      {"walk", walk_json(report.walk)},
   };
 }
 

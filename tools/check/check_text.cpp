@@ -1,5 +1,6 @@
 #include "tools/check/check_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "support/number_format.h"
@@ -31,6 +32,81 @@ std::string group_line(const PlaceGroup& group) {
                 range(group.box.y0, group.box.y1).c_str(), range(group.box.z0, group.box.z1).c_str(),
                 centre);
   return line;
+}
+
+std::string yes_no(bool yes) { return yes ? "yes" : "no"; }
+
+// text right-aligned in a field of width characters (or as it is, when longer).
+std::string right(const std::string& text, size_t width) {
+  return std::string(width - std::min(width, text.size()), ' ') + text;
+}
+
+std::string walk_text(const WalkReport& walk) {
+  std::string text = "\nWalk      " + grouped_number(walk.places) + (walk.places == 1 ? " place" : " places") +
+                     " (a solid voxel with 3 air cells above); storeys ";
+  for (size_t i = 0; i < walk.storeys.size(); ++i) text += (i == 0 ? "" : ", ") + std::to_string(walk.storeys[i]);
+  text += walk.storeys.empty() ? "none\n" : "\n";
+  if (!walk.teams.empty()) {
+    text += "  team        start    walking    jumping  reaches the start area of (walking, jumping)\n";
+    for (size_t i = 0; i < walk.teams.size(); ++i) {
+      const WalkTeam& team = walk.teams[i];
+      char line[96];
+      std::snprintf(line, sizeof line, "  %-8s %8s %10s %10s  ", team.name.c_str(),
+                    grouped_number(team.start_places).c_str(), grouped_number(team.walking).c_str(),
+                    grouped_number(team.jumping).c_str());
+      text += line;
+      std::string others;
+      for (size_t other = 0; other < walk.teams.size(); ++other) {
+        if (other == i) continue;
+        others += (others.empty() ? "" : "; ") + walk.teams[other].name + ": " +
+                  yes_no(team.reaches_walking[other]) + ", " + yes_no(team.reaches_jumping[other]);
+      }
+      text += (others.empty() ? std::string("no other team") : others) + "\n";
+    }
+  }
+
+  text += "  storey     places";
+  for (const WalkTeam& team : walk.teams) text += right(team.name, std::max<size_t>(10, team.name.size()) + 1);
+  text += "  (reached walking)\n";
+  std::vector<bool> is_storey(kWorldZ, false);
+  for (int z : walk.storeys) is_storey[z] = true;
+  auto height_line = [&](const std::string& height, int64_t places, const std::vector<int64_t>& reached) {
+    char line[48];
+    std::snprintf(line, sizeof line, "  %6s %10s", height.c_str(), grouped_number(places).c_str());
+    text += line;
+    for (size_t i = 0; i < reached.size(); ++i)
+      text += right(grouped_number(reached[i]), std::max<size_t>(10, walk.teams[i].name.size()) + 1);
+    text += "\n";
+  };
+  int64_t other_places = 0;
+  std::vector<int64_t> other_reached(walk.teams.size());
+  for (int z = 0; z < kWorldZ; ++z) {
+    std::vector<int64_t> reached;
+    for (const WalkTeam& team : walk.teams) reached.push_back(team.walking_at[z]);
+    if (is_storey[z]) {
+      height_line(std::to_string(z), walk.places_at[z], reached);
+      continue;
+    }
+    other_places += walk.places_at[z];
+    for (size_t i = 0; i < reached.size(); ++i) other_reached[i] += reached[i];
+  }
+  height_line("other", other_places, other_reached);
+
+  text += "Unreached " + grouped_number(walk.unreached_walking) + " places walking, " +
+          grouped_number(walk.unreached_jumping) + " jumping";
+  const PlaceIslands& islands = walk.islands;
+  if (islands.count == 0) return text + "\n";
+  text += ", in " + grouped_number(islands.count) + (islands.count == 1 ? " island" : " islands") +
+          (islands.count > kTextIslands ? ", the largest:\n" : ":\n");
+  int shown = 0;
+  for (const PlaceIsland& island : islands.largest) {
+    if (shown++ == kTextIslands) break;
+    text += "          " + grouped_number(island.places) + (island.places == 1 ? " place, " : " places, ") +
+            box_text(island.box) + "\n";
+  }
+  if (islands.count > kTextIslands)
+    text += "          ... and " + grouped_number(islands.count - kTextIslands) + " more\n";
+  return text;
 }
 
 }  // namespace
@@ -85,6 +161,7 @@ std::string format_check_report(const CheckReport& report, const std::string& ma
     text += "  height    places     open  covered  x         y         z      centre (x, y, z)\n";
     for (const PlaceGroup& group : area.groups) text += group_line(group);
   }
+  text += walk_text(report.walk);
   if (!report.start_areas.empty())
     text += "\n(z and height: the voxel stood on, 0 at the ground; open: nothing solid above it)\n";
   return text;

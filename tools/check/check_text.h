@@ -8,6 +8,7 @@
 namespace garagegen {
 
 inline constexpr int kTextFloatingParts = 10;  // floating parts shown one per line
+inline constexpr int kTextIslands = 10;        // unreached islands shown one per line
 
 // The report of the map named map_name, ending in a newline.
 std::string format_check_report(const CheckReport& report, const std::string& map_name);

@@ -63,6 +63,15 @@ void judge_check_report(CheckReport& report) {
                               grouped_number(kMapSizeLimit) +
                               " bytes): one widely used server's re-save buffer cannot hold it"});
   }
+  const std::vector<WalkTeam>& teams = report.walk.teams;
+  for (size_t i = 0; i < teams.size(); ++i) {
+    for (size_t other = 0; other < teams.size(); ++other) {
+      if (other == i || teams[i].reaches_walking[other]) continue;
+      report.problems.push_back(CheckFinding{"start_area_unreachable", teams[i].name + " cannot reach " +
+                                                                           teams[other].name +
+                                                                           "'s start area walking"});
+    }
+  }
   if (report.empty_columns.count > 0) {
     report.notes.push_back(CheckFinding{"empty_columns", columns_text(report.empty_columns.count, "empty ") +
                                                              " (nothing solid): " + column_list(report.empty_columns)});
@@ -107,6 +116,14 @@ std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<
   }
   report.parts = std::move(*parts);
   for (const StartArea& area : areas) report.start_areas.push_back(find_standing_places(masks, area));
+  std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
+  std::optional<WalkSets> sets = find_walk_sets(solid, areas);
+  std::optional<WalkReport> walk = sets ? make_walk_report(*sets, areas, kListedIslands) : std::nullopt;
+  if (!walk) {
+    *reason = "out of memory";
+    return std::nullopt;
+  }
+  report.walk = std::move(*walk);
   judge_check_report(report);
   return report;
 }

@@ -10,6 +10,7 @@
 
 #include "tools/map_analysis/solid_parts.h"
 #include "tools/map_analysis/standing_places.h"
+#include "tools/map_analysis/walk_report.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
@@ -44,6 +45,7 @@ struct CheckReport {
   ColumnSet bottomless_columns;  // columns with something solid but air at z = 0
   SolidParts parts;
   std::vector<AreaPlaces> start_areas;
+  WalkReport walk;                     // where each team can walk from its start area
   std::vector<CheckFinding> problems;  // what a demanding loader refuses or mishandles
   std::vector<CheckFinding> notes;     // what loads everywhere but may surprise
 };
