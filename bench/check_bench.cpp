@@ -1,8 +1,12 @@
 // The whole check of a garage map, as vxlcheck does it: read the file, decode it, and
-// build the report with its floating parts and standing places, as text and as JSON.
-// Two maps: the garage alone, and the default map (seed 1337, the sample vehicles).
+// build the report with its floating parts, standing places and walk analysis, as text
+// and as JSON. Two maps: the garage alone, and the default map (seed 1337, the sample
+// vehicles); and the whole of `vxlcheck MAP --json OUT` on the default map, writing
+// included (standard output goes to /dev/null meanwhile).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +16,7 @@
 #include "driver/generation.h"
 #include "garage/garage_builder.h"
 #include "tools/check/check_json.h"
+#include "tools/check/check_main.h"
 #include "tools/check/check_text.h"
 #include "tools/check/map_check.h"
 #include "world/map_reader.h"
@@ -107,6 +112,30 @@ BENCHMARK(BM_CheckGarageMap)->Unit(benchmark::kMillisecond);
 
 void BM_CheckDefaultMap(benchmark::State& state) { check_map(state, bench_maps().default_path); }
 BENCHMARK(BM_CheckDefaultMap)->Unit(benchmark::kMillisecond);
+
+void BM_VxlcheckDefaultMapWithJson(benchmark::State& state) {
+  const BenchMaps& maps = bench_maps();
+  if (maps.default_path.empty()) {
+    state.SkipWithError("cannot make the map");
+    return;
+  }
+  std::string program = "vxlcheck", map = maps.default_path, json = "--json", out = maps.dir + "/default.json";
+  char* argv[] = {program.data(), map.data(), json.data(), out.data(), nullptr};
+  std::fflush(stdout);
+  int saved = dup(1), quiet = open("/dev/null", O_WRONLY);
+  if (saved < 0 || quiet < 0 || dup2(quiet, 1) < 0) {
+    state.SkipWithError("cannot silence standard output");
+    return;
+  }
+  int status = 0;
+  for (auto _ : state) status |= run_check(4, argv);
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  close(quiet);
+  if (status != 0) state.SkipWithError("vxlcheck failed");
+}
+BENCHMARK(BM_VxlcheckDefaultMapWithJson)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace garagegen

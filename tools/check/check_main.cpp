@@ -21,12 +21,15 @@ namespace {
 
 const char kUsage[] =
     "usage: vxlcheck MAP.vxl [--json OUT.json] [--strict]\n"
-    "Checks a VXL map: sizes and loader limits, floating parts, standing places in the start areas.\n"
+    "Checks a VXL map: sizes and loader limits, floating parts, standing places in the start areas,\n"
+    "where each team can walk and jump.\n"
     "  --json OUT.json  also write the findings as JSON to OUT.json\n"
-    "  --strict         exit with status 3 when there is a problem or a floating part\n"
+    "  --strict         exit with status 3 when there is a problem (a team that cannot walk to\n"
+    "                   the other team's start area is one) or a floating part\n"
     "  -h, --help       show this text\n"
     "Exit status: 0 the map reads, 1 it cannot be read (or the JSON cannot be written),\n"
-    "2 a bad command line, 3 --strict found a problem or a floating part.\n";
+    "2 a bad command line, 3 --strict found a problem (such as a start area that the other\n"
+    "team cannot reach walking) or a floating part.\n";
 
 struct CheckOptions {
   std::string map_path;

@@ -11,31 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/check/check_run_test_support.h"
 #include "world/map_test_support.h"
 
 namespace garagegen {
 namespace {
 
 constexpr VoxelColor kGrey = 0x80808080;
-
-struct CheckRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CheckRun run(const std::vector<std::string>& args) {
-  std::vector<std::string> words = {"vxlcheck"};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  int status = run_check(static_cast<int>(words.size()), argv.data());
-  CheckRun result{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  return result;
-}
 
 // Two maps in one temporary directory: a clean one (a ground slab) and one with a
 // floating cube and a bottomless column, written once for all the tests here.

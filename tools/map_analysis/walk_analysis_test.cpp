@@ -8,28 +8,12 @@
 #include <vector>
 
 #include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/walk_test_support.h"
 
 namespace garagegen {
 namespace {
 
-// A hand-made world as column masks, with everything air until filled.
-struct MaskWorld {
-  std::vector<uint64_t> solid = std::vector<uint64_t>(kColumnCount);
-};
-
 int index_of(int x, int y) { return column_mask_index(x, y); }
-
-void fill(MaskWorld& world, int x0, int x1, int y0, int y1, int z0, int z1) {
-  for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y)
-      for (int z = z0; z <= z1; ++z) world.solid[index_of(x, y)] |= uint64_t{1} << z;
-}
-
-void clear(MaskWorld& world, int x0, int x1, int y0, int y1, int z0, int z1) {
-  for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y)
-      for (int z = z0; z <= z1; ++z) world.solid[index_of(x, y)] &= ~(uint64_t{1} << z);
-}
 
 PlaceSet one_place(int x, int y, int z) {
   PlaceSet set;
