@@ -10,11 +10,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/generation.h"
-#include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "tools/check/check_json.h"
 #include "tools/check/check_main.h"
 #include "tools/check/check_text.h"
@@ -38,14 +39,9 @@ struct BenchMaps {
     dir = pattern;
     std::string reason;
     {
-      VoxelWorld world = make_voxel_world();
-      GarageLists lists;
-      FloorShadeField field;
-      RandomState random;
-      random_seed(random, 1337);
-      if (!world.solid) return;
-      build_garage(world, lists, field, random);
-      if (write_map(world, dir + "/garage.vxl", &reason)) garage_path = dir + "/garage.vxl";
+      std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
+      if (!garage) return;
+      if (write_map(garage->world, dir + "/garage.vxl", &reason)) garage_path = dir + "/garage.vxl";
     }
     VoxelWorld world = make_voxel_world();
     GarageLists lists;

@@ -2,10 +2,12 @@
 // vehicles (allocating the world, building the garage, encoding the map).
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "garage/floor_shade.h"
 #include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "world/map_writer.h"
 
 namespace garagegen {
@@ -50,16 +52,12 @@ void BM_MakeVoxelWorld(benchmark::State& state) {
 BENCHMARK(BM_MakeVoxelWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EncodeGarage(benchmark::State& state) {
-  VoxelWorld world = make_voxel_world();
-  if (!world.solid) {
+  const std::unique_ptr<SeededGarage> garage = make_seeded_garage(1);
+  if (!garage) {
     state.SkipWithError("cannot allocate the world");
     return;
   }
-  GarageLists lists;
-  FloorShadeField field;
-  RandomState random;
-  random_seed(random, 1);
-  build_garage(world, lists, field, random);
+  VoxelWorld& world = garage->world;
   for (auto _ : state) {
     // Each round turns the world over; encoding an upside-down garage is the same work.
     std::vector<uint8_t> map = encode_map(world);

@@ -4,11 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "driver/generation.h"
 #include "garage/floor_shade.h"
 #include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "vehicles/placement.h"
 #include "world/map_writer.h"
 
@@ -81,16 +83,16 @@ void BM_PlaceVehicles(benchmark::State& state) {
   GeneratorSettings settings;
   settings.vehicle_dir = kSamples;
   const VehicleLibrary library = load_vehicle_library(settings, null_output());
-  VoxelWorld world = make_voxel_world();
-  GarageLists built;
-  FloorShadeField field;
-  RandomState after_garage;
-  random_seed(after_garage, 1337);
-  build_garage(world, built, field, after_garage);
+  const std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
+  if (!garage) {
+    state.SkipWithError("cannot allocate the world");
+    return;
+  }
+  VoxelWorld& world = garage->world;
   for (auto _ : state) {
     // Stamping into an already filled world costs the same as into a fresh one.
-    GarageLists lists = built;
-    RandomState random = after_garage;
+    GarageLists lists = garage->lists;
+    RandomState random = garage->random;
     const PlacementResult result = place_vehicles(world, lists, random, library.models, library.rotations, 300,
                                                   0.4f, 0, null_output());
     benchmark::DoNotOptimize(result.placed);

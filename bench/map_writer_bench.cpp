@@ -1,9 +1,10 @@
 // encode_map on a world as dense as the finished garage, turning the columns over included.
 #include <algorithm>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
-#include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
@@ -61,16 +62,12 @@ BENCHMARK(BM_EncodeMap)->Unit(benchmark::kMillisecond);
 
 // The same on the real garage without vehicles, seed 1337.
 void BM_EncodeMapGarage(benchmark::State& state) {
-  VoxelWorld world = make_voxel_world();
-  if (!world.solid) {
+  const std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
+  if (!garage) {
     state.SkipWithError("cannot allocate the world");
     return;
   }
-  GarageLists lists;
-  FloorShadeField field;
-  RandomState random;
-  random_seed(random, 1337);
-  build_garage(world, lists, field, random);
+  VoxelWorld& world = garage->world;
   int64_t solid = 0;
   for (int i = 0; i < kVoxelCount; ++i) solid += world.solid[i];
   size_t bytes = 0;

@@ -3,10 +3,11 @@
 // from its file bytes first, so hidden voxels carry no colour, as in vxlpreview.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "tools/preview/image.h"
 #include "tools/preview/iso_view.h"
 #include "tools/preview/png_encode.h"
@@ -21,12 +22,7 @@ namespace {
 
 // The garage with a block of a car's size in every third parking space, turned to the
 // space's facing.
-void draw_garage(VoxelWorld& world) {
-  GarageLists lists;
-  FloorShadeField field;
-  RandomState random;
-  random_seed(random, 1337);
-  build_garage(world, lists, field, random);
+void draw_cars(VoxelWorld& world, const GarageLists& lists) {
   const VoxelColor kCars[4] = {0x80C02828, 0x802850C0, 0x80E0C020, 0x8030A040};
   for (size_t i = 0; i < lists.parking_spaces.size(); i += 3) {
     const ParkingSpace& space = lists.parking_spaces[i];
@@ -39,9 +35,10 @@ void draw_garage(VoxelWorld& world) {
 
 // The map as vxlpreview sees it: written, then read back (hidden voxels without colour).
 bool make_map_world(VoxelWorld& world) {
-  world = make_voxel_world();
-  if (!world.solid) return false;
-  draw_garage(world);
+  std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
+  if (!garage) return false;
+  world = std::move(garage->world);
+  draw_cars(world, garage->lists);
   std::vector<uint8_t> bytes = encode_map(world);
   std::string reason;
   return read_map(bytes, world, &reason);

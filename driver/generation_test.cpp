@@ -16,6 +16,7 @@
 
 #include "garage/floor_shade.h"
 #include "garage/garage_builder.h"
+#include "support/output_capture_test_support.h"
 #include "support/scoped_temp_dir.h"
 #include "vehicles/placement.h"
 #include "world/start_areas.h"
@@ -63,14 +64,8 @@ struct Captured {
   std::string text;
 };
 Captured load_captured(const GeneratorSettings& settings) {
-  char* buffer = nullptr;
-  size_t length = 0;
-  FILE* out = open_memstream(&buffer, &length);
   Captured c;
-  c.library = load_vehicle_library(settings, out);
-  std::fclose(out);
-  c.text.assign(buffer, length);
-  std::free(buffer);
+  c.text = capture_output([&](FILE* out) { c.library = load_vehicle_library(settings, out); });
   return c;
 }
 

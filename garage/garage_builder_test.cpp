@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "garage/floor_cell.h"
+#include "garage/seeded_garage_test_support.h"
 
 namespace garagegen {
 namespace {
@@ -17,34 +18,17 @@ constexpr VoxelColor kDark = 0x80202020u;
 constexpr VoxelColor kRedBrown = 0x80604040u;
 
 // The garage is 80 MiB: build it once for the whole suite (seed 1).
-struct BuiltGarage {
-  VoxelWorld world;
-  GarageLists lists;
-  FloorShadeField field;
-  RandomState random;
-};
-
 class BuildGarage : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    garage_ = new BuiltGarage;
-    garage_->world = make_voxel_world();
-    ASSERT_TRUE(garage_->world.solid);
-    random_seed(garage_->random, 1);
-    build_garage(garage_->world, garage_->lists, garage_->field, garage_->random);
-  }
-  static void TearDownTestSuite() {
-    delete garage_;
-    garage_ = nullptr;
-  }
+  static void SetUpTestSuite() { garage_ = make_seeded_garage(1); }
+  static void TearDownTestSuite() { garage_.reset(); }
+  void SetUp() override { ASSERT_TRUE(garage_) << "no memory for the world"; }
   static bool solid(int x, int y, int z) { return garage_->world.solid[voxel_index(x, y, z)] != 0; }
   static VoxelColor color(int x, int y, int z) { return garage_->world.color[voxel_index(x, y, z)]; }
   static int shade(int x, int y) { return static_cast<int>(garage_->field.values[x * 512 + y]); }
 
-  static BuiltGarage* garage_;
+  static inline std::unique_ptr<SeededGarage> garage_;
 };
-
-BuiltGarage* BuildGarage::garage_ = nullptr;
 
 bool same_space(const ParkingSpace& a, const ParkingSpace& b) {
   return a.x == b.x && a.y == b.y && a.z == b.z && a.facing == b.facing;
@@ -232,14 +216,11 @@ TEST_F(BuildGarage, DrawsOneRandomValueForTheFloorShade) {
 }
 
 TEST_F(BuildGarage, DependsOnTheSeedOnlyThroughTheFloorShade) {
-  VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
-  GarageLists lists;
-  FloorShadeField field;
-  RandomState random;
-  random_seed(random, 20261222);
-  build_garage(world, lists, field, random);
-  ASSERT_NE(field.values, garage_->field.values);
+  const std::unique_ptr<SeededGarage> other = make_seeded_garage(20261222);
+  ASSERT_TRUE(other);
+  const VoxelWorld& world = other->world;
+  const GarageLists& lists = other->lists;
+  ASSERT_NE(other->field.values, garage_->field.values);
   // The same solid voxels, spaces and boxes; the fixed colours where they were.
   EXPECT_EQ(std::memcmp(world.solid.get(), garage_->world.solid.get(), kVoxelCount), 0);
   ASSERT_EQ(lists.parking_spaces.size(), garage_->lists.parking_spaces.size());

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "world/map_reader.h"
 #include "world/map_writer.h"
 
@@ -25,29 +26,22 @@ struct GarageRoundTrip {
 class GarageMap : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    trip_ = new GarageRoundTrip;
-    VoxelWorld world = make_voxel_world();
-    trip_->drawn = make_voxel_world();
-    ASSERT_TRUE(world.solid && trip_->drawn.solid);
-    GarageLists lists;
-    FloorShadeField field;
-    RandomState random;
-    random_seed(random, 1);
-    build_garage(world, lists, field, random);
+    std::unique_ptr<SeededGarage> garage = make_seeded_garage(1);
+    auto trip = std::make_unique<GarageRoundTrip>();
+    trip->drawn = make_voxel_world();
+    if (!garage || !trip->drawn.solid) return;
+    trip_ = std::move(trip);
+    VoxelWorld& world = garage->world;
     std::memcpy(trip_->drawn.solid.get(), world.solid.get(), kVoxelCount);
     std::memcpy(trip_->drawn.color.get(), world.color.get(), sizeof(VoxelColor) * kVoxelCount);
     trip_->bytes = encode_map(world);
     trip_->read_ok = read_map(trip_->bytes, world, &trip_->reason);
     trip_->decoded = std::move(world);
   }
-  static void TearDownTestSuite() {
-    delete trip_;
-    trip_ = nullptr;
-  }
-  static GarageRoundTrip* trip_;
+  static void TearDownTestSuite() { trip_.reset(); }
+  void SetUp() override { ASSERT_TRUE(trip_) << "no memory for the worlds"; }
+  static inline std::unique_ptr<GarageRoundTrip> trip_;
 };
-
-GarageRoundTrip* GarageMap::trip_ = nullptr;
 
 TEST_F(GarageMap, ReadsBackEverySolidVoxelAndEverySurfaceColour) {
   ASSERT_TRUE(trip_->read_ok) << trip_->reason;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/output_capture_test_support.h"
+
 namespace garagegen {
 namespace {
 
@@ -22,21 +24,17 @@ VehicleModel solid_model(int32_t xs, int32_t ys, int32_t zs, VoxelColor colour) 
 }
 
 // Runs place_vehicles with its two lines captured.
-struct CapturedRun {
+struct PlacementRun {
   PlacementResult result;
   std::string text;
 };
-CapturedRun run_placement(VoxelWorld& world, GarageLists& lists, RandomState& random,
+PlacementRun run_placement(VoxelWorld& world, GarageLists& lists, RandomState& random,
                           const std::vector<VehicleModel>& models, const std::vector<int32_t>& rotations,
                           int32_t count, float grouping, int recolor) {
-  char* buffer = nullptr;
-  size_t length = 0;
-  FILE* out = open_memstream(&buffer, &length);
-  CapturedRun run;
-  run.result = place_vehicles(world, lists, random, models, rotations, count, grouping, recolor, out);
-  std::fclose(out);
-  run.text.assign(buffer, length);
-  std::free(buffer);
+  PlacementRun run;
+  run.text = capture_output([&](FILE* out) {
+    run.result = place_vehicles(world, lists, random, models, rotations, count, grouping, recolor, out);
+  });
   return run;
 }
 
@@ -226,7 +224,7 @@ TEST(PlaceVehicles, MoreRequestedThanSpacesUsesThemAll) {
   random_seed(random, 7);
   std::vector<VehicleModel> models;
   models.push_back(solid_model(6, 10, 4, 0x80c02020));
-  const CapturedRun run = run_placement(world, lists, random, models, {1}, 300, 0.4f, 0);
+  const PlacementRun run = run_placement(world, lists, random, models, {1}, 300, 0.4f, 0);
   EXPECT_EQ(run.text, "Attempting to occupy 120 of 120 spaces\nPlaced 120 cars\n");
   EXPECT_EQ(run.result.attempts, 120);
   EXPECT_TRUE(lists.parking_spaces.empty());
@@ -252,7 +250,7 @@ TEST(PlaceVehicles, NoAttemptForCountsOfZeroOrLess) {
     RandomState random;
     random_seed(random, 3);
     const RandomState before = random;
-    const CapturedRun run = run_placement(world, lists, random, models, {0}, c.count, 0.4f, 1);
+    const PlacementRun run = run_placement(world, lists, random, models, {0}, c.count, 0.4f, 1);
     EXPECT_EQ(run.text, c.text);
     EXPECT_EQ(run.result.attempts, 0);
     EXPECT_EQ(lists.parking_spaces.size(), static_cast<size_t>(c.spaces));
@@ -272,7 +270,7 @@ TEST(PlaceVehicles, TooTallModelIsDrawnAgainAtMostTenTimes) {
     RandomState random;
     random_seed(random, 11);
     const RandomState expected = advanced(random, 4);
-    const CapturedRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 0);
+    const PlacementRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 0);
     EXPECT_TRUE(same_stream_position(random, expected));
     EXPECT_EQ(run.result.placed, 1);
     EXPECT_EQ(world.solid[voxel_index(100, 100, 61)], 1);
@@ -285,7 +283,7 @@ TEST(PlaceVehicles, TooTallModelIsDrawnAgainAtMostTenTimes) {
     RandomState random;
     random_seed(random, 11);
     const RandomState expected = advanced(random, 1 + 11 + 1 + 3 + 1);
-    const CapturedRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 1);
+    const PlacementRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 1);
     EXPECT_TRUE(same_stream_position(random, expected));
     EXPECT_EQ(run.result.placed, 1);
     EXPECT_EQ(world.solid[voxel_index(200, 100, 62)], 1);
@@ -305,7 +303,7 @@ TEST(PlaceVehicles, BlockedFootprintUsesUpTheSpaceAndDrawsNothing) {
   lists.blocked_boxes.push_back({101, 0, 11, 110, 511, 40});
   RandomState random;
   random_seed(random, 5);
-  const CapturedRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 0);
+  const PlacementRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 0);
   EXPECT_EQ(run.text, "Attempting to occupy 1 of 1 spaces\nPlaced 0 cars\n");
   ASSERT_EQ(run.result.records.size(), 1u);
   EXPECT_EQ(run.result.records[0].blocked_by, 0);
@@ -327,7 +325,7 @@ TEST(PlaceVehicles, FirstAttemptFollowsTheStreamAfterSeed1) {
   for (int m = 0; m < 3; ++m) models.push_back(solid_model(4 + m, 8, 3, 0x80c02020));
   RandomState random;
   random_seed(random, 1);
-  const CapturedRun run = run_placement(world, lists, random, models, {0, 1, 3}, 1, 0.4f, 0);
+  const PlacementRun run = run_placement(world, lists, random, models, {0, 1, 3}, 1, 0.4f, 0);
   ASSERT_EQ(run.result.records.size(), 1u);
   const PlacementRecord& r = run.result.records[0];
   EXPECT_EQ(r.space.x, shuffled[0].x);
@@ -349,7 +347,7 @@ TEST(PlaceVehicles, GroupingZeroStartsANewGroupEveryAttempt) {
   RandomState random;
   random_seed(random, 99);
   RandomState replay = random;
-  const CapturedRun run = run_placement(world, lists, random, models, {0}, 10, 0.0f, 0);
+  const PlacementRun run = run_placement(world, lists, random, models, {0}, 10, 0.0f, 0);
   ASSERT_EQ(run.result.records.size(), 10u);
   for (const PlacementRecord& r : run.result.records) {
     const uint32_t seed = random_u32(replay);
@@ -381,7 +379,7 @@ TEST(PlaceVehicles, PinnedSequenceForSeed1) {
   models.push_back(solid_model(6, 16, 4, 0x802020c0));
   RandomState random;
   random_seed(random, 1);
-  const CapturedRun run = run_placement(world, lists, random, models, {1, 0, 2}, 12, 0.5f, 1);
+  const PlacementRun run = run_placement(world, lists, random, models, {1, 0, 2}, 12, 0.5f, 1);
   std::string sequence;
   for (const PlacementRecord& r : run.result.records) {
     sequence += std::to_string(r.space.x) + "," + std::to_string(r.space.y) + "," + std::to_string(r.space.z) +

@@ -43,14 +43,12 @@ Bytes join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
+// A fresh world for each test.
 class MapReaderTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { world_ = new VoxelWorld(make_voxel_world()); }
-  static void TearDownTestSuite() { delete world_; }
-  void SetUp() override { ASSERT_TRUE(world_->solid); }
-  static VoxelWorld* world_;
+  void SetUp() override { ASSERT_TRUE(world_.solid); }
+  VoxelWorld world_ = make_voxel_world();
 };
-VoxelWorld* MapReaderTest::world_ = nullptr;
 
 TEST_F(MapReaderTest, DecodesSpansIntoDrawingOrder) {
   const VoxelColor c10 = 0x80010203, c14 = 0x80040506, c61 = 0x80070809;
@@ -58,15 +56,15 @@ TEST_F(MapReaderTest, DecodesSpansIntoDrawingOrder) {
   Bytes column = join({{0x03, 0x0A, 0x0A, 0x00}, colour_bytes(c10), colour_bytes(c14), {0x00, 0x3D, 0x3D, 0x0F},
                        colour_bytes(c61)});
   std::string reason;
-  ASSERT_TRUE(read_map(map_with_column(3, 2, column), *world_, &reason)) << reason;
+  ASSERT_TRUE(read_map(map_with_column(3, 2, column), world_, &reason)) << reason;
   for (int file_z = 0; file_z < 64; ++file_z) {
     int i = voxel_index(3, 2, 63 - file_z);
     bool solid = (file_z >= 10 && file_z <= 14) || file_z >= 61;
-    EXPECT_EQ(world_->solid[i], solid ? 1 : 0) << file_z;
+    EXPECT_EQ(world_.solid[i], solid ? 1 : 0) << file_z;
     VoxelColor colour = file_z == 10 ? c10 : file_z == 14 ? c14 : file_z == 61 ? c61 : 0;
-    EXPECT_EQ(world_->color[i], colour) << file_z;
+    EXPECT_EQ(world_.color[i], colour) << file_z;
   }
-  EXPECT_EQ(world_->solid[voxel_index(2, 3, 0)], 0);  // x and y not exchanged
+  EXPECT_EQ(world_.solid[voxel_index(2, 3, 0)], 0);  // x and y not exchanged
 }
 
 TEST_F(MapReaderTest, AcceptsSpansWithEmptyRuns) {
@@ -76,10 +74,10 @@ TEST_F(MapReaderTest, AcceptsSpansWithEmptyRuns) {
                        {0x02, 0x14, 0x14, 0x0C}, colour_bytes(0x80000014),  // air 12..19, 20 shown
                        {0x00, 0x40, 0x3F, 0x15}});        // air 21..63
   std::string reason;
-  ASSERT_TRUE(read_map(map_with_column(0, 0, column), *world_, &reason)) << reason;
+  ASSERT_TRUE(read_map(map_with_column(0, 0, column), world_, &reason)) << reason;
   for (int file_z = 0; file_z < 64; ++file_z) {
     bool solid = file_z == 10 || file_z == 11 || file_z == 20;
-    EXPECT_EQ(world_->solid[voxel_index(0, 0, 63 - file_z)], solid ? 1 : 0) << file_z;
+    EXPECT_EQ(world_.solid[voxel_index(0, 0, 63 - file_z)], solid ? 1 : 0) << file_z;
   }
 }
 
@@ -128,7 +126,7 @@ TEST_F(MapReaderTest, RefusesMalformedMaps) {
   };
   for (const Case& t : cases) {
     std::string reason;
-    EXPECT_FALSE(read_map(t.map, *world_, &reason)) << t.rule;
+    EXPECT_FALSE(read_map(t.map, world_, &reason)) << t.rule;
     EXPECT_EQ(reason, t.reason) << t.rule;
   }
 }
@@ -142,7 +140,7 @@ TEST_F(MapReaderTest, AcceptsTheLongestColumn) {
   }
   column.insert(column.end(), {0x00, 0x40, 0x3F, 0x40});
   std::string reason;
-  EXPECT_TRUE(read_map(map_with_column(5, 5, column), *world_, &reason)) << reason;
+  EXPECT_TRUE(read_map(map_with_column(5, 5, column), world_, &reason)) << reason;
 }
 
 TEST_F(MapReaderTest, ReadsAFileThatWriteMapWrote) {
@@ -150,19 +148,19 @@ TEST_F(MapReaderTest, ReadsAFileThatWriteMapWrote) {
   ASSERT_FALSE(scoped.path.empty());
   const std::string& dir = scoped.path;
   std::string path = dir + "/map.vxl";
-  fill_box(*world_, 0, 511, 0, 511, 0, 63, 0);
-  fill_box(*world_, 10, 20, 30, 40, 0, 5, 0x80ABCDEF);
+  fill_box(world_, 0, 511, 0, 511, 0, 63, 0);
+  fill_box(world_, 10, 20, 30, 40, 0, 5, 0x80ABCDEF);
   std::string reason;
   int64_t written = -1;
-  ASSERT_TRUE(write_map(*world_, path, &reason, &written)) << reason;
+  ASSERT_TRUE(write_map(world_, path, &reason, &written)) << reason;
   EXPECT_EQ(written, static_cast<int64_t>(std::filesystem::file_size(path)));
   ReadProblem problem;
-  ASSERT_TRUE(read_map_file(path, *world_, &problem)) << problem.reason;
-  EXPECT_EQ(world_->solid[voxel_index(15, 35, 3)], 1);  // hidden inside the box
-  EXPECT_EQ(world_->color[voxel_index(15, 35, 3)], 0u);
-  EXPECT_EQ(world_->color[voxel_index(15, 35, 5)], 0x80ABCDEFu);  // its top
-  EXPECT_EQ(world_->solid[voxel_index(15, 35, 6)], 0);
-  EXPECT_FALSE(read_map_file(dir + "/missing.vxl", *world_, &problem));
+  ASSERT_TRUE(read_map_file(path, world_, &problem)) << problem.reason;
+  EXPECT_EQ(world_.solid[voxel_index(15, 35, 3)], 1);  // hidden inside the box
+  EXPECT_EQ(world_.color[voxel_index(15, 35, 3)], 0u);
+  EXPECT_EQ(world_.color[voxel_index(15, 35, 5)], 0x80ABCDEFu);  // its top
+  EXPECT_EQ(world_.solid[voxel_index(15, 35, 6)], 0);
+  EXPECT_FALSE(read_map_file(dir + "/missing.vxl", world_, &problem));
   EXPECT_EQ(problem.reason, "No such file or directory");
 }
 
@@ -190,7 +188,7 @@ TEST_F(MapReaderTest, RefusesInputsThatCannotBeMaps) {
   };
   for (const Case& c : cases) {
     ReadProblem problem;
-    EXPECT_FALSE(read_map_file(c.path, *world_, &problem)) << c.path;
+    EXPECT_FALSE(read_map_file(c.path, world_, &problem)) << c.path;
     EXPECT_EQ(problem.failure, ReadFailure::kCannotRead) << c.path;
     EXPECT_EQ(problem.reason, c.reason) << c.path;
   }

@@ -68,11 +68,6 @@ void turn_back(VoxelWorld& world) {
   }
 }
 
-void clear(VoxelWorld& world) {
-  std::memset(world.solid.get(), 0, kVoxelCount);
-  std::memset(world.color.get(), 0, sizeof(VoxelColor) * kVoxelCount);
-}
-
 // The bytes of column (x, y) within a whole map.
 Bytes column_bytes(const Bytes& map, int x, int y) {
   size_t pos = 0, start = 0;
@@ -106,25 +101,13 @@ struct FileRun {
   int z0, z1;  // file order, inclusive
 };
 
+// Two fresh worlds for each test.
 class MapWriterTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    world_ = new VoxelWorld(make_voxel_world());
-    other_ = new VoxelWorld(make_voxel_world());
-  }
-  static void TearDownTestSuite() {
-    delete world_;
-    delete other_;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(world_->solid && other_->solid);
-    clear(*world_);
-  }
-  static VoxelWorld* world_;
-  static VoxelWorld* other_;
+  void SetUp() override { ASSERT_TRUE(world_.solid && other_.solid); }
+  VoxelWorld world_ = make_voxel_world();
+  VoxelWorld other_ = make_voxel_world();
 };
-VoxelWorld* MapWriterTest::world_ = nullptr;
-VoxelWorld* MapWriterTest::other_ = nullptr;
 
 // The column layouts whose bytes are known; every z in file order (0 at the top).
 TEST_F(MapWriterTest, ColumnsGiveTheirKnownBytes) {
@@ -179,18 +162,19 @@ TEST_F(MapWriterTest, ColumnsGiveTheirKnownBytes) {
        spans({{{0x03, 0x00, 0x00, 0x00}, {0, 10}}, {{0x00, 0x40, 0x3F, 0x0B}, {}}})},
   };
   for (const Case& t : cases) {
-    clear(*world_);
-    for (const FileRun& r : t.column) fill_file_run(*world_, x, y, r.z0, r.z1);
+    world_ = make_voxel_world();
+    ASSERT_TRUE(world_.solid);
+    for (const FileRun& r : t.column) fill_file_run(world_, x, y, r.z0, r.z1);
     const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
     for (const auto& n : around)
-      for (const FileRun& r : t.neighbour) fill_file_run(*world_, n[0], n[1], r.z0, r.z1);
-    Bytes map = encode_map(*world_);
+      for (const FileRun& r : t.neighbour) fill_file_run(world_, n[0], n[1], r.z0, r.z1);
+    Bytes map = encode_map(world_);
     EXPECT_EQ(column_bytes(map, x, y), t.expected) << t.what;
   }
 }
 
 TEST_F(MapWriterTest, EmptyWorldIsOneBareSpanPerColumn) {
-  Bytes map = encode_map(*world_);
+  Bytes map = encode_map(world_);
   ASSERT_EQ(map.size(), 4u * kColumnCount);
   for (size_t i = 0; i < map.size(); i += 4) {
     ASSERT_EQ(map[i], 0x00);
@@ -202,21 +186,21 @@ TEST_F(MapWriterTest, EmptyWorldIsOneBareSpanPerColumn) {
 
 TEST_F(MapWriterTest, ColourIsStoredLeastSignificantByteFirst) {
   // A lone voxel at the ground of column (0, 0), the first column of the file.
-  fill_column(*world_, 0, 0, 0, 0, 0x80604040);
-  Bytes map = encode_map(*world_);
+  fill_column(world_, 0, 0, 0, 0, 0x80604040);
+  Bytes map = encode_map(world_);
   Bytes expected = {0x00, 0x3F, 0x3F, 0x00, 0x40, 0x40, 0x60, 0x80};
   EXPECT_EQ(Bytes(map.begin(), map.begin() + 8), expected);
 }
 
 TEST_F(MapWriterTest, TurnsTheWorldOverInPlace) {
-  fill_column(*world_, 7, 9, 2, 2, 0x80112233);
-  fill_column(*world_, 511, 511, 63, 63, 0x80445566);
-  encode_map(*world_);
-  EXPECT_EQ(world_->solid[voxel_index(7, 9, 61)], 1);
-  EXPECT_EQ(world_->color[voxel_index(7, 9, 61)], 0x80112233u);
-  EXPECT_EQ(world_->solid[voxel_index(7, 9, 2)], 0);
-  EXPECT_EQ(world_->solid[voxel_index(511, 511, 0)], 1);
-  EXPECT_EQ(world_->color[voxel_index(511, 511, 0)], 0x80445566u);
+  fill_column(world_, 7, 9, 2, 2, 0x80112233);
+  fill_column(world_, 511, 511, 63, 63, 0x80445566);
+  encode_map(world_);
+  EXPECT_EQ(world_.solid[voxel_index(7, 9, 61)], 1);
+  EXPECT_EQ(world_.color[voxel_index(7, 9, 61)], 0x80112233u);
+  EXPECT_EQ(world_.solid[voxel_index(7, 9, 2)], 0);
+  EXPECT_EQ(world_.solid[voxel_index(511, 511, 0)], 1);
+  EXPECT_EQ(world_.color[voxel_index(511, 511, 0)], 0x80445566u);
 }
 
 // Random worlds of different kinds, drawn in drawing order.
@@ -290,28 +274,29 @@ TEST_F(MapWriterTest, RandomWorldsMatchTheReferenceAndReadBack) {
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
-    clear(*world_);
-    draw_random_world(*world_, t.kind, t.seed);
-    Bytes expected = reference_encode(*world_);
-    turn_back(*world_);
-    Bytes map = encode_map(*world_);
+    world_ = make_voxel_world();
+    ASSERT_TRUE(world_.solid);
+    draw_random_world(world_, t.kind, t.seed);
+    Bytes expected = reference_encode(world_);
+    turn_back(world_);
+    Bytes map = encode_map(world_);
     ASSERT_EQ(map.size(), expected.size());
     ASSERT_TRUE(map == expected);
 
     std::string reason;
-    ASSERT_TRUE(read_map(map, *other_, &reason)) << reason;
+    ASSERT_TRUE(read_map(map, other_, &reason)) << reason;
     // world_ is now in file order; other_ in drawing order.
     int hidden_tops = 0;
     for (int x = 0; x < kWorldX; ++x) {
       for (int y = 0; y < kWorldY; ++y) {
         for (int z = 0; z < kWorldZ; ++z) {
           int file = voxel_index(x, y, z), drawn = voxel_index(x, y, 63 - z);
-          ASSERT_EQ(other_->solid[drawn], world_->solid[file]) << x << " " << y << " " << z;
-          bool shows = is_surface_voxel(*world_, x, y, z) == 1;
-          bool hidden_top = z == 0 && world_->solid[file] && !shows;
+          ASSERT_EQ(other_.solid[drawn], world_.solid[file]) << x << " " << y << " " << z;
+          bool shows = is_surface_voxel(world_, x, y, z) == 1;
+          bool hidden_top = z == 0 && world_.solid[file] && !shows;
           hidden_tops += hidden_top;
-          VoxelColor want = shows || hidden_top ? world_->color[file] : 0;
-          ASSERT_EQ(other_->color[drawn], want) << x << " " << y << " " << z;
+          VoxelColor want = shows || hidden_top ? world_.color[file] : 0;
+          ASSERT_EQ(other_.color[drawn], want) << x << " " << y << " " << z;
         }
       }
     }

@@ -64,11 +64,17 @@ void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1,
 
 int is_surface_voxel(const VoxelWorld& world, int x, int y, int z) {
   const uint8_t* solid = world.solid.get();
-  auto column = [&](int cx, int cy) { return pack_solid_flags(solid + voxel_index(cx, cy, 0)); };
-  const uint64_t surface =
-      surface_of(column(x, y), x > 0 ? column(x - 1, y) : kOutsideColumn,
-                 x + 1 < kWorldX ? column(x + 1, y) : kOutsideColumn, y > 0 ? column(x, y - 1) : kOutsideColumn,
-                 y + 1 < kWorldY ? column(x, y + 1) : kOutsideColumn);
+  const int i = voxel_index(x, y, z);
+  if (!solid[i]) return 0;
+  // The surface rule on words that hold only what it reads for bit z: the voxel and its
+  // two neighbours in the column, and each side neighbour as bit z of its column's mask.
+  const uint64_t bit = uint64_t{1} << z;
+  uint64_t column = bit;
+  if (z > 0 && solid[i - 1]) column |= bit >> 1;
+  if (z + 1 < kWorldZ && solid[i + 1]) column |= bit << 1;
+  auto side = [&](bool inside, int j) { return inside && !solid[j] ? ~bit : kOutsideColumn; };
+  const uint64_t surface = surface_of(column, side(x > 0, i - 32768), side(x + 1 < kWorldX, i + 32768),
+                                      side(y > 0, i - 64), side(y + 1 < kWorldY, i + 64));
   return static_cast<int>((surface >> z) & 1);
 }
 

@@ -1,6 +1,5 @@
 #include "world/voxel_world.h"
 
-#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -9,24 +8,18 @@ namespace {
 
 constexpr VoxelColor kColour = 0x80123456;
 
-// One world shared by the tests of this file, cleared before each.
+// A fresh world for each test (the system hands its pages out zeroed, so this is cheap).
 class VoxelWorldTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { world_ = new VoxelWorld(make_voxel_world()); }
-  static void TearDownTestSuite() { delete world_; }
-  void SetUp() override {
-    ASSERT_TRUE(world_->solid && world_->color);
-    std::memset(world_->solid.get(), 0, kVoxelCount);
-    std::memset(world_->color.get(), 0, sizeof(VoxelColor) * kVoxelCount);
-  }
-  int solid_count() const {
+  void SetUp() override { ASSERT_TRUE(world_.solid && world_.color); }
+  static int solid_count(const VoxelWorld& world) {
     int n = 0;
-    for (int i = 0; i < kVoxelCount; ++i) n += world_->solid[i];
+    for (int i = 0; i < kVoxelCount; ++i) n += world.solid[i];
     return n;
   }
-  static VoxelWorld* world_;
+  int solid_count() const { return solid_count(world_); }
+  VoxelWorld world_ = make_voxel_world();
 };
-VoxelWorld* VoxelWorldTest::world_ = nullptr;
 
 TEST(VoxelIndex, ZRunsFastestThenYThenX) {
   EXPECT_EQ(voxel_index(0, 0, 1), 1);
@@ -55,38 +48,33 @@ TEST_F(VoxelWorldTest, FillColumn) {
     int solid_voxels;  // in the whole world afterwards, over a column solid from 0 to 9
   } cases[] = {
       {"one voxel above the run", 12, 12, kColour, 11},
+      {"one voxel inside the run keeps the count", 5, 5, kColour, 10},
       {"z1 < z0 changes nothing", 6, 5, kColour, 10},
       {"colour 0 empties voxels", 3, 5, 0, 7},
       {"the whole column", 0, 63, kColour, 64},
   };
   for (const Case& t : cases) {
-    SetUp();
-    fill_column(*world_, 10, 20, 0, 9, 0x80FFFFFF);
-    fill_column(*world_, 10, 20, t.z0, t.z1, t.colour);
-    EXPECT_EQ(solid_count(), t.solid_voxels) << t.what;
+    VoxelWorld world = make_voxel_world();
+    ASSERT_TRUE(world.solid && world.color);
+    fill_column(world, 10, 20, 0, 9, 0x80FFFFFF);
+    fill_column(world, 10, 20, t.z0, t.z1, t.colour);
+    EXPECT_EQ(solid_count(world), t.solid_voxels) << t.what;
     for (int z = t.z0; z <= t.z1; ++z) {
-      EXPECT_EQ(world_->solid[voxel_index(10, 20, z)], t.colour ? 1 : 0) << t.what;
-      EXPECT_EQ(world_->color[voxel_index(10, 20, z)], t.colour) << t.what;
+      EXPECT_EQ(world.solid[voxel_index(10, 20, z)], t.colour ? 1 : 0) << t.what;
+      EXPECT_EQ(world.color[voxel_index(10, 20, z)], t.colour) << t.what;
     }
   }
 }
 
-TEST_F(VoxelWorldTest, FillColumnOneVoxel) {
-  fill_column(*world_, 10, 20, 5, 5, kColour);
-  EXPECT_EQ(solid_count(), 1);
-  EXPECT_EQ(world_->solid[voxel_index(10, 20, 5)], 1);
-  EXPECT_EQ(world_->color[voxel_index(10, 20, 5)], kColour);
-}
-
 TEST_F(VoxelWorldTest, FillBoxReordersXAndYButNotZ) {
-  fill_box(*world_, 5, 3, 10, 8, 0, 0, kColour);
+  fill_box(world_, 5, 3, 10, 8, 0, 0, kColour);
   EXPECT_EQ(solid_count(), 9);
   for (int x = 3; x <= 5; ++x)
-    for (int y = 8; y <= 10; ++y) EXPECT_EQ(world_->solid[voxel_index(x, y, 0)], 1);
-  fill_box(*world_, 3, 5, 8, 10, 0, 0, 0x80ABCDEF);  // the same box, ranges in order
+    for (int y = 8; y <= 10; ++y) EXPECT_EQ(world_.solid[voxel_index(x, y, 0)], 1);
+  fill_box(world_, 3, 5, 8, 10, 0, 0, 0x80ABCDEF);  // the same box, ranges in order
   EXPECT_EQ(solid_count(), 9);
-  EXPECT_EQ(world_->color[voxel_index(5, 10, 0)], 0x80ABCDEFu);
-  fill_box(*world_, 0, 1, 0, 1, 7, 2, kColour);  // z1 < z0: nothing
+  EXPECT_EQ(world_.color[voxel_index(5, 10, 0)], 0x80ABCDEFu);
+  fill_box(world_, 0, 1, 0, 1, 7, 2, kColour);  // z1 < z0: nothing
   EXPECT_EQ(solid_count(), 9);
 }
 
@@ -116,26 +104,26 @@ TEST_F(VoxelWorldTest, SurfaceVoxelCases) {
   };
   const int offsets[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
   for (const Case& t : cases) {
-    SetUp();
+    VoxelWorld world = make_voxel_world();
+    ASSERT_TRUE(world.solid);
     for (const auto& o : offsets) {
       int x = t.x + o[0], y = t.y + o[1], z = t.z + o[2];
-      if (x >= 0 && x < 512 && y >= 0 && y < 512 && z >= 0 && z < 64) fill_column(*world_, x, y, z, z, kColour);
+      if (x >= 0 && x < 512 && y >= 0 && y < 512 && z >= 0 && z < 64) fill_column(world, x, y, z, z, kColour);
     }
     if (t.empty_dx || t.empty_dy || t.empty_dz)
-      fill_column(*world_, t.x + t.empty_dx, t.y + t.empty_dy, t.z + t.empty_dz, t.z + t.empty_dz, 0);
-    EXPECT_EQ(is_surface_voxel(*world_, t.x, t.y, t.z), t.surface) << t.what;
+      fill_column(world, t.x + t.empty_dx, t.y + t.empty_dy, t.z + t.empty_dz, t.z + t.empty_dz, 0);
+    EXPECT_EQ(is_surface_voxel(world, t.x, t.y, t.z), t.surface) << t.what;
   }
-  SetUp();
-  EXPECT_EQ(is_surface_voxel(*world_, 100, 100, 30), 0);  // an empty voxel
+  EXPECT_EQ(is_surface_voxel(world_, 100, 100, 30), 0);  // an empty voxel
 }
 
 TEST_F(VoxelWorldTest, SolidCubeInAirShowsAllButItsCentre) {
-  fill_box(*world_, 40, 42, 50, 52, 10, 12, kColour);
+  fill_box(world_, 40, 42, 50, 52, 10, 12, kColour);
   for (int x = 40; x <= 42; ++x)
     for (int y = 50; y <= 52; ++y)
       for (int z = 10; z <= 12; ++z) {
         bool centre = x == 41 && y == 51 && z == 11;
-        EXPECT_EQ(is_surface_voxel(*world_, x, y, z), centre ? 0 : 1) << x << " " << y << " " << z;
+        EXPECT_EQ(is_surface_voxel(world_, x, y, z), centre ? 0 : 1) << x << " " << y << " " << z;
       }
 }
 

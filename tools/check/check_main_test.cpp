@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ constexpr VoxelColor kGrey = 0x80808080;
 class RunCheckTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new ScopedTempDir;
+    dir_ = std::make_unique<ScopedTempDir>();
     ASSERT_FALSE(dir_->path.empty());
     VoxelWorld world = make_voxel_world();
     ASSERT_TRUE(world.solid);
@@ -39,8 +40,7 @@ class RunCheckTest : public testing::Test {
     ASSERT_TRUE(write_test_file(floating_path(), encode_map(world)));
   }
   static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
+    dir_.reset();
   }
   static std::vector<uint8_t> read_back(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,10 +48,9 @@ class RunCheckTest : public testing::Test {
   }
   static std::string clean_path() { return dir_->path + "/clean.vxl"; }
   static std::string floating_path() { return dir_->path + "/floating.vxl"; }
-  static ScopedTempDir* dir_;
+  static inline std::unique_ptr<ScopedTempDir> dir_;
 };
 
-ScopedTempDir* RunCheckTest::dir_ = nullptr;
 
 TEST_F(RunCheckTest, ExitStatuses) {
   struct Case {

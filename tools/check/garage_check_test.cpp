@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "garage/garage_builder.h"
-#include "world/map_test_support.h"
+#include <memory>
+#include <optional>
+
+#include "garage/seeded_garage_test_support.h"
 #include "tools/check/map_check.h"
+#include "world/map_test_support.h"
 
 namespace garagegen {
 namespace {
@@ -12,27 +15,17 @@ namespace {
 class GarageCheckTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    VoxelWorld world = make_voxel_world();
-    ASSERT_TRUE(world.solid);
-    GarageLists lists;
-    FloorShadeField field;
-    RandomState random;
-    random_seed(random, 1337);
-    build_garage(world, lists, field, random);
-    std::vector<uint8_t> bytes = encode_and_reload(world);
+    std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
+    if (!garage) return;
+    std::vector<uint8_t> bytes = encode_and_reload(garage->world);
     std::string reason;
-    std::optional<CheckReport> report = make_check_report(world, bytes, default_start_areas(), &reason);
-    ASSERT_TRUE(report.has_value()) << reason;
-    report_ = new CheckReport(std::move(*report));
+    report_ = make_check_report(garage->world, bytes, default_start_areas(), &reason);
+    EXPECT_TRUE(report_.has_value()) << reason;
   }
-  static void TearDownTestSuite() {
-    delete report_;
-    report_ = nullptr;
-  }
-  static CheckReport* report_;
+  static void TearDownTestSuite() { report_.reset(); }
+  void SetUp() override { ASSERT_TRUE(report_.has_value()) << "no report of the garage"; }
+  static inline std::optional<CheckReport> report_;
 };
-
-CheckReport* GarageCheckTest::report_ = nullptr;
 
 TEST_F(GarageCheckTest, IsOnePartStandingOnTheGround) {
   const CheckReport& report = *report_;

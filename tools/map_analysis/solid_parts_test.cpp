@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include "world/map_test_support.h"
 
 namespace garagegen {
@@ -31,7 +32,7 @@ SolidParts parts_of(const VoxelWorld& world, int max_listed = 100) {
 class SolidPartsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    world_ = new VoxelWorld(make_voxel_world());
+    world_ = std::make_unique<VoxelWorld>(make_voxel_world());
     ASSERT_TRUE(world_->solid);
     VoxelWorld& w = *world_;
     // The ground slab with an arch: two legs and a bridge, and a block hanging from the bridge.
@@ -53,13 +54,11 @@ class SolidPartsTest : public testing::Test {
     encode_and_reload(w);
   }
   static void TearDownTestSuite() {
-    delete world_;
-    world_ = nullptr;
+    world_.reset();
   }
-  static VoxelWorld* world_;
+  static inline std::unique_ptr<VoxelWorld> world_;
 };
 
-VoxelWorld* SolidPartsTest::world_ = nullptr;
 
 TEST_F(SolidPartsTest, FindsEachFloatingPartWithItsExactBox) {
   SolidParts parts = parts_of(*world_);

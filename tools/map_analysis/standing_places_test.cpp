@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 namespace garagegen {
 namespace {
 
@@ -18,7 +19,7 @@ AreaPlaces places_in(const VoxelWorld& world, const StartArea& area) {
 class StandingPlacesTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    world_ = new VoxelWorld(make_voxel_world());
+    world_ = std::make_unique<VoxelWorld>(make_voxel_world());
     ASSERT_TRUE(world_->solid);
     VoxelWorld& w = *world_;
     fill_box(w, 100, 109, 200, 209, 0, 0, kGrey);   // ground: 100 columns
@@ -31,14 +32,12 @@ class StandingPlacesTest : public testing::Test {
     fill_column(w, 300, 300, 5, 5, kGrey);
   }
   static void TearDownTestSuite() {
-    delete world_;
-    world_ = nullptr;
+    world_.reset();
   }
-  static VoxelWorld* world_;
+  static inline std::unique_ptr<VoxelWorld> world_;
   const StartArea area_{"test", 100, 200, 109, 209};
 };
 
-VoxelWorld* StandingPlacesTest::world_ = nullptr;
 
 TEST_F(StandingPlacesTest, CountsOnlyPlacesWithRoomAbove) {
   AreaPlaces result = places_in(*world_, area_);

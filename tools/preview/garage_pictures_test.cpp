@@ -2,10 +2,12 @@
 // the garage's layout fixes.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "tools/preview/png_encode.h"
 #include "tools/preview/png_test_util.h"
 #include "tools/preview/storeys_view.h"
@@ -34,15 +36,11 @@ Image through_png(const Image& image) {
 class GaragePictures : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    VoxelWorld world = make_voxel_world();
-    ASSERT_TRUE(world.solid);
-    GarageLists lists;
-    FloorShadeField field;
-    RandomState random;
-    random_seed(random, 1337);
-    build_garage(world, lists, field, random);
-    ASSERT_FALSE(lists.parking_spaces.empty());
-    const ParkingSpace& space = lists.parking_spaces[0];
+    std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
+    ASSERT_TRUE(garage);
+    VoxelWorld& world = garage->world;
+    ASSERT_FALSE(garage->lists.parking_spaces.empty());
+    const ParkingSpace& space = garage->lists.parking_spaces[0];
     ASSERT_EQ(space.x, 16);
     ASSERT_EQ(space.y, 47);
     ASSERT_EQ(space.z, 2);
@@ -51,22 +49,19 @@ class GaragePictures : public testing::Test {
     std::vector<uint8_t> map = encode_map(world);
     std::string reason;
     ASSERT_TRUE(read_map(map, world, &reason)) << reason;
-    top_ = new Image(through_png(render_top_view(world)));
-    storeys_ = new Image(through_png(render_storeys_view(world)));
+    top_ = through_png(render_top_view(world));
+    storeys_ = through_png(render_storeys_view(world));
   }
   static void TearDownTestSuite() {
-    delete top_;
-    delete storeys_;
-    top_ = storeys_ = nullptr;
+    top_.reset();
+    storeys_.reset();
   }
+  void SetUp() override { ASSERT_TRUE(top_ && storeys_) << "the pictures were not made"; }
   // Pixel (x, y) of the storey-0 cutaway, cut at z = 13.
   static Rgb storey0(int x, int y) { return pixel_at(*storeys_, storey_panel_left(0) + x, kStoreyPanelTop + y); }
-  static Image* top_;
-  static Image* storeys_;
+  static inline std::optional<Image> top_;
+  static inline std::optional<Image> storeys_;
 };
-
-Image* GaragePictures::top_ = nullptr;
-Image* GaragePictures::storeys_ = nullptr;
 
 TEST_F(GaragePictures, TopViewShowsTheDarkOuterWall) {
   ASSERT_EQ(top_->width, 512);

@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/output_capture_test_support.h"
 #include "tools/preview/png_test_util.h"
 #include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
@@ -20,44 +22,28 @@
 namespace garagegen {
 namespace {
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using RunResult = CapturedRun;
 
-RunResult run(std::vector<std::string> words) {
-  words.insert(words.begin(), "vxlpreview");
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  int status = run_preview(static_cast<int>(words.size()), argv.data());
-  RunResult result{status, testing::internal::GetCapturedStdout(), testing::internal::GetCapturedStderr()};
-  return result;
-}
+RunResult run(const std::vector<std::string>& words) { return run_captured(run_preview, "vxlpreview", words); }
 
 // A temporary folder with a small map: a block in one corner, every other column empty.
 class PreviewCommand : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new ScopedTempDir;
+    dir_ = std::make_unique<ScopedTempDir>();
     VoxelWorld world = make_voxel_world();
     fill_box(world, 0, 63, 0, 63, 0, 9, 0x80A06040);
     std::string reason;
     ASSERT_TRUE(write_map(world, map_path(), &reason)) << reason;
   }
   static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
+    dir_.reset();
   }
   static std::string map_path() { return dir_->path + "/small.vxl"; }
   static std::string in_dir(const std::string& name) { return dir_->path + "/" + name; }
-  static ScopedTempDir* dir_;
+  static inline std::unique_ptr<ScopedTempDir> dir_;
 };
 
-ScopedTempDir* PreviewCommand::dir_ = nullptr;
 
 TEST(DefaultPicturePath, ReplacesATrailingVxlElseAppends) {
   EXPECT_EQ(default_picture_path("garage.vxl"), "garage.png");

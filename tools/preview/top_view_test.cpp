@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ int blue(Rgb c) { return static_cast<int>(c & 0xFF); }
 class SmallMapPictures : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    world_ = new VoxelWorld(make_voxel_world());
+    world_ = std::make_unique<VoxelWorld>(make_voxel_world());
     fill_box(*world_, 10, 19, 10, 19, 0, 5, kBlockColour);
     fill_box(*world_, 40, 49, 10, 19, 0, 40, kBlockColour);
     fill_box(*world_, 100, 109, 200, 209, 0, 40, kTowerColour);
@@ -35,13 +36,11 @@ class SmallMapPictures : public testing::Test {
     ASSERT_TRUE(read_map(bytes, *world_, &reason)) << reason;
   }
   static void TearDownTestSuite() {
-    delete world_;
-    world_ = nullptr;
+    world_.reset();
   }
-  static VoxelWorld* world_;
+  static inline std::unique_ptr<VoxelWorld> world_;
 };
 
-VoxelWorld* SmallMapPictures::world_ = nullptr;
 
 TEST_F(SmallMapPictures, EmptyColumnShowsTheBackground) {
   Image top = render_top_view(*world_);
