@@ -10,6 +10,7 @@
 #include "garage/parking_spaces.h"
 #include "support/number_format.h"
 #include "support/random.h"
+#include "support/standard_output.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
@@ -39,8 +40,10 @@ int run_main(int argc, char** argv) {
   }
   apply_options(settings, table, parsed->options);
   if (settings.show_usage) {
-    std::fputs(usage_text(program).c_str(), stdout);
-    return 0;
+    std::string reason;
+    if (print_standard_output(usage_text(program), &reason)) return 0;
+    std::fprintf(stderr, "garagegen: cannot write the usage: %s\n", reason.c_str());
+    return 1;
   }
 
   VoxelWorld world = make_voxel_world();
@@ -59,8 +62,10 @@ int run_main(int argc, char** argv) {
   std::fflush(stdout);
   std::string reason;
   int64_t written = 0;
-  if (!write_map(world, settings.output_path, &reason, &written)) {
-    std::fprintf(stderr, "garagegen: cannot write '%s': %s\n", settings.output_path.c_str(), reason.c_str());
+  bool no_memory = false;
+  if (!write_map(world, settings.output_path, &reason, &written, &no_memory)) {
+    if (no_memory) std::fputs("garagegen: not enough memory for the map\n", stderr);
+    else std::fprintf(stderr, "garagegen: cannot write '%s': %s\n", settings.output_path.c_str(), reason.c_str());
     return 1;
   }
   // A map that servers may refuse to re-save is still a map: a warning, not a failure.

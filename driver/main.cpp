@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <new>
 
@@ -5,6 +7,11 @@
 #include "support/file_output.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit gives "File too large" rather than killing the run mid-write; the
+  // map is the product, so a reader of the progress lines that went away is no reason to
+  // stop (the exit status says whether the map was written).
+  signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
   // The one exception handler: memory for strings and vectors that the system refuses
   // ends the run here (large buffers are checked where they are made).
   try {

@@ -8,14 +8,20 @@
 
 namespace garagegen {
 
-// Writes bytes to path. A regular file (reached through any links) is replaced
-// atomically: a temporary file beside its real path, flushed and fsync'd, renamed over it
-// only when complete (a link stays a link; the file it points to is replaced, keeping its
-// mode). A new path gets its temporary file in its own directory and the mode a plain
-// create gives. A target that is not a regular file (a device, a pipe) or a dangling link
-// is written directly; so is a writable target whose directory refuses the temporary file
-// for want of permission. On failure returns false, removes any temporary file, leaves
-// an existing target as it was, and sets *reason to the system's reason (strerror text).
+// Writes bytes to path. A regular file (reached through any links; a link stays a link)
+// is replaced atomically: the bytes go into a new file in its real folder, unnamed where
+// the file system allows it (O_TMPFILE), else named ".<program>-XXXXXX", made durable,
+// given the old file's mode (and its owner and group where the system allows), named
+// only when complete and renamed over the target, so the target gets a new inode. A new
+// path gets the mode a plain create gives. Where the folder refuses new files or the
+// rename (a sticky folder), an existing writable file is rewritten in place instead: its
+// new size reserved first (a refusal leaves it as it was), then written with SIGINT,
+// SIGTERM and SIGHUP held back. A target that is not a regular file (a device, a pipe)
+// is written as it is, never waiting to be opened (a pipe without a reader fails with
+// "No such device or address"); a dangling link makes the file it names. While a named
+// temporary file exists, SIGINT, SIGTERM and SIGHUP remove it before ending the program.
+// On failure returns false, removes any temporary file, leaves an existing target as it
+// was, and sets *reason to the system's reason (strerror text).
 bool write_file_atomically(const std::string& path, std::span<const uint8_t> bytes, std::string* reason);
 
 // Removes the named temporary file of a write that is under way, if there is one: for a

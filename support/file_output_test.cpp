@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <pwd.h>
 #include <signal.h>
+#include <limits.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -213,6 +215,252 @@ TEST(WriteFileAtomically, DirectoryWithoutWritePermission) {
   EXPECT_EQ(entries(locked), std::set<std::string>{"map.vxl"});
   EXPECT_EQ(read_text(dir.path + "/readonly.vxl"), "kept");
   EXPECT_EQ(entries(dir.path), (std::set<std::string>{"locked", "readonly.vxl"}));
+}
+
+}  // namespace
+}  // namespace garagegen
+
+namespace garagegen {
+namespace {
+
+// In a child: gives up root for the user nobody. False when that cannot be done.
+bool become_nobody() {
+  const passwd* nobody = getpwnam("nobody");
+  return nobody && setgid(nobody->pw_gid) == 0 && setuid(nobody->pw_uid) == 0;
+}
+
+ino_t inode_of(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A small tmpfs for one test, unmounted at the end; empty path when none can be mounted.
+struct ScopedTmpfs {
+  ScopedTempDir dir;
+  std::string path;
+  explicit ScopedTmpfs(const char* options) {
+    if (geteuid() == 0 && mount("tmpfs", dir.path.c_str(), "tmpfs", 0, options) == 0) path = dir.path;
+  }
+  ~ScopedTmpfs() {
+    if (!path.empty()) umount(path.c_str());
+  }
+};
+
+// A folder that refuses new files and a full disk: the in-place rewrite must reserve the
+// new size before touching the old file, so the old map survives whole.
+TEST(WriteFileAtomically, InPlaceRewriteReservesItsSpaceFirst) {
+  ScopedTmpfs small("size=64k");
+  if (small.path.empty()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string folder = small.path + "/maps";
+  const std::string map = folder + "/map.vxl";
+  mkdir(folder.c_str(), 0755);
+  const std::string old_map(20000, 'o');
+  write_text(map, old_map);
+  chmod(map.c_str(), 0666);
+  chmod(folder.c_str(), 0555);
+  const ino_t inode = inode_of(map);
+  struct Case {
+    size_t size;
+    bool written;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {200000, false, "No space left on device"},  // more than the disk holds: refused, untouched
+      {30000, true, ""},                            // fits beside the old bytes: rewritten in place
+      {100, true, ""},                              // shorter: the old tail is cut
+  };
+  for (const Case& c : cases) {
+    const std::string before = read_text(map);
+    int status = in_child([&] {
+      if (!become_nobody()) return 77;
+      std::string reason;
+      const bool ok = write_file_atomically(map, std::vector<uint8_t>(c.size, 'n'), &reason);
+      if (ok != c.written) return 1;
+      return ok || reason == c.reason ? 0 : 2;
+    });
+    if (status == 77) GTEST_SKIP() << "cannot become the user nobody";
+    EXPECT_EQ(status, 0) << c.size;
+    EXPECT_EQ(read_text(map), c.written ? std::string(c.size, 'n') : before) << c.size;
+    EXPECT_EQ(inode_of(map), inode) << c.size;
+    EXPECT_EQ(entries(folder), std::set<std::string>{"map.vxl"});
+  }
+}
+
+// In a sticky, world-writable folder another user's 0666 map may be written but not
+// renamed over: the write takes the in-place way and the map keeps its owner.
+TEST(WriteFileAtomically, StickyFolderRewritesAnotherUsersMapInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "making files of two users needs root";
+  ScopedTempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  const std::string folder = dir.path + "/shared";
+  const std::string map = folder + "/map.vxl";
+  mkdir(folder.c_str(), 0755);
+  chmod(folder.c_str(), 01777);
+  write_text(map, "another user's map");
+  chmod(map.c_str(), 0666);
+  ASSERT_EQ(chown(map.c_str(), 4321, 4321), 0);
+  const ino_t inode = inode_of(map);
+  int status = in_child([&] {
+    if (!become_nobody()) return 77;
+    std::string reason;
+    return write_file_atomically(map, bytes_of("nobody's map"), &reason) ? 0 : 1;
+  });
+  if (status == 77) GTEST_SKIP() << "cannot become the user nobody";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(read_text(map), "nobody's map");
+  struct stat st;
+  ASSERT_EQ(stat(map.c_str(), &st), 0);
+  EXPECT_EQ(st.st_ino, inode);
+  EXPECT_EQ(st.st_uid, 4321u);
+  EXPECT_EQ(entries(folder), std::set<std::string>{"map.vxl"});
+}
+
+// The new file keeps the old one's mode whoever writes it, and its owner and group where
+// the writer may give them (root may).
+TEST(WriteFileAtomically, ReplacementKeepsOwnerGroupAndMode) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another user need root";
+  ScopedTempDir dir;
+  chmod(dir.path.c_str(), 0777);
+  struct Case {
+    bool as_root;
+    uid_t owner;  // expected afterwards
+  };
+  const passwd* nobody = getpwnam("nobody");
+  if (!nobody) GTEST_SKIP() << "no user nobody";
+  const Case cases[] = {{true, 4321}, {false, nobody->pw_uid}};
+  for (const Case& c : cases) {
+    const std::string map = dir.path + (c.as_root ? "/root.vxl" : "/nobody.vxl");
+    write_text(map, "old");
+    ASSERT_EQ(chown(map.c_str(), 4321, 4321), 0);
+    chmod(map.c_str(), c.as_root ? 0640 : 0666);
+    const ino_t inode = inode_of(map);
+    int status = in_child([&] {
+      if (!c.as_root && !become_nobody()) return 77;
+      std::string reason;
+      return write_file_atomically(map, bytes_of("new"), &reason) ? 0 : 1;
+    });
+    ASSERT_EQ(status, 0) << map;
+    struct stat st;
+    ASSERT_EQ(stat(map.c_str(), &st), 0);
+    EXPECT_EQ(read_text(map), "new");
+    EXPECT_NE(st.st_ino, inode);  // a new file: hard links keep the old map
+    EXPECT_EQ(st.st_uid, c.owner) << map;
+    EXPECT_EQ(st.st_mode & 07777, c.as_root ? 0640u : 0666u) << map;
+    if (c.as_root) {
+      EXPECT_EQ(st.st_gid, 4321u);
+    }
+  }
+  EXPECT_EQ(entries(dir.path), (std::set<std::string>{"nobody.vxl", "root.vxl"}));
+}
+
+TEST(WriteFileAtomically, EveryNameTheSystemAcceptsCanBeWritten) {
+  ScopedTempDir dir;
+  const std::string longest(NAME_MAX, 'm');
+  std::string reason;
+  ASSERT_TRUE(write_file_atomically(dir.path + "/" + longest, bytes_of("new"), &reason)) << reason;
+  ASSERT_TRUE(write_file_atomically(dir.path + "/" + longest, bytes_of("newer"), &reason)) << reason;
+  EXPECT_EQ(read_text(dir.path + "/" + longest), "newer");
+  EXPECT_FALSE(write_file_atomically(dir.path + "/" + longest + "m", bytes_of("x"), &reason));
+  EXPECT_EQ(reason, "File name too long");
+  EXPECT_EQ(entries(dir.path), std::set<std::string>{longest});
+}
+
+TEST(WriteFileAtomically, NamedPipeWithoutAReaderFailsAtOnce) {
+  ScopedTempDir dir;
+  const std::string fifo = dir.path + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string reason;
+  EXPECT_FALSE(write_file_atomically(fifo, bytes_of("abc"), &reason));
+  EXPECT_EQ(reason, "No such device or address");
+
+  // With a reader it takes the whole output, more than a pipe holds at once.
+  const std::vector<uint8_t> big(1 << 20, 'p');
+  pid_t reader = fork();
+  if (reader == 0) {
+    const int in = open(fifo.c_str(), O_RDONLY);
+    size_t total = 0;
+    char block[65536];
+    for (ssize_t n; (n = read(in, block, sizeof block)) > 0;) total += static_cast<size_t>(n);
+    _exit(total == big.size() ? 0 : 1);
+  }
+  bool written = false;
+  for (int attempt = 0; attempt < 2000 && !written; ++attempt) {
+    written = write_file_atomically(fifo, big, &reason);
+    if (!written) usleep(1000);  // the reader has not opened its end yet
+  }
+  int status = 0;
+  waitpid(reader, &status, 0);
+  EXPECT_TRUE(written) << reason;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Several writers at once: each succeeds, the file is always one of the complete
+// versions, and no temporary file stays.
+TEST(WriteFileAtomically, ConcurrentWritersLeaveOneCompleteFile) {
+  ScopedTempDir dir;
+  const std::string map = dir.path + "/map.vxl";
+  std::vector<pid_t> writers;
+  for (int w = 0; w < 4; ++w) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      const std::vector<uint8_t> bytes(300000 + 1000 * w, static_cast<uint8_t>('a' + w));
+      for (int i = 0; i < 10; ++i) {
+        std::string reason;
+        if (!write_file_atomically(map, bytes, &reason)) _exit(1);
+      }
+      _exit(0);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string contents = read_text(map);
+  ASSERT_GE(contents.size(), 300000u);
+  const int w = contents[0] - 'a';
+  EXPECT_EQ(contents, std::string(300000 + 1000 * w, static_cast<char>('a' + w)));
+  EXPECT_EQ(entries(dir.path), std::set<std::string>{"map.vxl"});
+}
+
+// A run killed while it writes leaves the old map and no temporary file: the new file
+// has no name until it is complete.
+TEST(WriteFileAtomically, KilledWriterLeavesNoTemporaryFile) {
+  ScopedTempDir dir;
+  const std::string map = dir.path + "/map.vxl";
+  write_text(map, "the good map");
+  for (int signal_number : {SIGKILL, SIGTERM, SIGINT, SIGKILL, SIGTERM, SIGKILL}) {
+    for (int delay_us : {0, 300, 2000, 8000}) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        const std::vector<uint8_t> bytes(8 << 20, 'n');
+        for (;;) {
+          std::string reason;
+          write_file_atomically(dir.path + "/other.vxl", bytes, &reason);
+        }
+      }
+      usleep(static_cast<useconds_t>(delay_us));
+      kill(pid, signal_number);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number);
+      std::set<std::string> names = entries(dir.path);
+      names.erase("other.vxl");
+      // Only a kill between naming and renaming could leave one; that window is a few
+      // microseconds, and the ending signals remove it even there.
+      if (signal_number != SIGKILL) {
+        EXPECT_EQ(names, std::set<std::string>{"map.vxl"});
+      }
+      for (const std::string& name : names) {
+        if (name != "map.vxl") {
+          EXPECT_EQ(name.rfind(".garagegen_tests-", 0), 0u) << name;  // the temporary names
+          unlink((dir.path + "/" + name).c_str());
+        }
+      }
+    }
+  }
+  EXPECT_EQ(read_text(map), "the good map");
 }
 
 }  // namespace

@@ -131,8 +131,11 @@ TEST(ReadInputFile, ReadsAPipeToItsEndAndNoFurtherThanTheBound) {
     int status = 0;
     waitpid(writer, &status, 0);
     EXPECT_EQ(outcome.read, c.read) << c.written;
-    if (c.read) EXPECT_EQ(outcome.bytes, std::string(c.written, 'm'));
-    else EXPECT_EQ(outcome.problem.failure, ReadFailure::kTooLarge);
+    if (c.read) {
+      EXPECT_EQ(outcome.bytes, std::string(c.written, 'm'));
+    } else {
+      EXPECT_EQ(outcome.problem.failure, ReadFailure::kTooLarge);
+    }
   }
 }
 

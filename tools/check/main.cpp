@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <new>
 
@@ -5,6 +7,9 @@
 #include "tools/check/check_main.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit gives "File too large" rather than killing the run mid-write.
+  // SIGPIPE keeps its default: a reader of the report that went away ends the run.
+  signal(SIGXFSZ, SIG_IGN);
   // The one exception handler: memory for strings, vectors and the JSON library that the
   // system refuses ends the run here (large buffers are checked where they are made).
   try {

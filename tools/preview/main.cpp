@@ -1,4 +1,6 @@
 // vxlpreview: PNG pictures of a VXL map.
+#include <signal.h>
+
 #include <cstdio>
 #include <new>
 
@@ -6,6 +8,9 @@
 #include "tools/preview/preview_main.h"
 
 int main(int argc, char** argv) {
+  // A file-size limit gives "File too large" rather than killing the run mid-write.
+  // SIGPIPE keeps its default: a reader of the report that went away ends the run.
+  signal(SIGXFSZ, SIG_IGN);
   // The one exception handler: memory for strings and vectors that the system refuses
   // ends the run here (large buffers are checked where they are made).
   try {
