@@ -18,6 +18,7 @@
 #include "garage/garage_builder.h"
 #include "support/output_capture_test_support.h"
 #include "support/scoped_temp_dir.h"
+#include "vehicles/kv6_test_support.h"
 #include "vehicles/placement.h"
 #include "world/start_areas.h"
 
@@ -30,29 +31,11 @@ OptionTable table(std::initializer_list<std::pair<char, const char*>> set) {
   return options;
 }
 
-void put_u32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
-}
-
-// A small KV6 file by hand: xs x ys columns, each one red voxel at file z 0 (the top),
-// in a model zs high.
+// A small KV6 file: xs x ys columns, each one red voxel at file z 0 (the top), in a model
+// zs high.
 std::vector<uint8_t> tiny_kv6(int xs, int ys, int zs) {
-  std::vector<uint8_t> b = {'K', 'v', 'x', 'l'};
-  put_u32(b, xs);
-  put_u32(b, ys);
-  put_u32(b, zs);
-  for (int k = 0; k < 3; ++k) put_u32(b, 0);  // pivots 0.0f
-  put_u32(b, static_cast<uint32_t>(xs * ys));
-  for (int n = 0; n < xs * ys; ++n) {
-    const uint8_t record[8] = {0x00, 0x00, 0xff, 0x80, 0, 0, 0x3f, 0};
-    b.insert(b.end(), record, record + 8);
-  }
-  for (int x = 0; x < xs; ++x) put_u32(b, static_cast<uint32_t>(ys));
-  for (int n = 0; n < xs * ys; ++n) {
-    b.push_back(1);
-    b.push_back(0);
-  }
-  return b;
+  const Kv6Record red{0x00, 0x00, 0xff, 0x80, 0, 0, 0x3f};
+  return kv6_file(xs, ys, zs, std::vector<std::vector<Kv6Record>>(static_cast<size_t>(xs * ys), {red}));
 }
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -1,7 +1,5 @@
 #include "vehicles/kv6_reader.h"
 
-#include <sys/stat.h>
-
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -10,61 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include "support/byte_coding.h"
 #include "support/file_access.h"
+#include "vehicles/kv6_test_support.h"
 
 namespace garagegen {
 namespace {
 
-// One voxel record as a test writes it.
-struct Record {
-  uint8_t blue = 0, green = 0, red = 0, fourth = 0;
-  uint8_t z = 0;       // counted from the top
-  uint8_t z_high = 0;  // the high byte of the format's z
-};
-
-void put_u32(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(value >> shift));
-}
-
-void patch_u32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-// A KV6 file built by hand: columns[x * ysize + y] lists the column's records from the top
-// down; N, the x-slice counts and the column counts are worked out from them.
-std::vector<uint8_t> kv6_file(int32_t xsize, int32_t ysize, int32_t zsize,
-                              const std::vector<std::vector<Record>>& columns, uint32_t xpivot_bits = 0,
-                              uint32_t ypivot_bits = 0, uint32_t zpivot_bits = 0) {
-  std::vector<uint8_t> out = {'K', 'v', 'x', 'l'};
-  put_u32(out, static_cast<uint32_t>(xsize));
-  put_u32(out, static_cast<uint32_t>(ysize));
-  put_u32(out, static_cast<uint32_t>(zsize));
-  put_u32(out, xpivot_bits);
-  put_u32(out, ypivot_bits);
-  put_u32(out, zpivot_bits);
-  uint32_t total = 0;
-  for (const auto& column : columns) total += static_cast<uint32_t>(column.size());
-  put_u32(out, total);
-  for (const auto& column : columns) {
-    for (const Record& r : column) {
-      out.insert(out.end(), {r.blue, r.green, r.red, r.fourth, r.z, r.z_high, 0, 0});
-    }
-  }
-  for (int32_t x = 0; x < xsize; ++x) {
-    uint32_t slice = 0;
-    for (int32_t y = 0; y < ysize; ++y) slice += static_cast<uint32_t>(columns[static_cast<size_t>(x * ysize + y)].size());
-    put_u32(out, slice);
-  }
-  for (const auto& column : columns) {
-    out.push_back(static_cast<uint8_t>(column.size()));
-    out.push_back(static_cast<uint8_t>(column.size() >> 8));
-  }
-  return out;
-}
+void patch_u32(std::vector<uint8_t>& bytes, size_t offset, uint32_t value) { encode_fixed32(bytes.data() + offset, value); }
 
 // A record of colour 0x80000000 + tag (tag in blue), at file z.
-Record voxel(uint8_t tag, uint8_t z, uint8_t z_high = 0) {
-  Record r;
+Kv6Record voxel(uint8_t tag, uint8_t z, uint8_t z_high = 0) {
+  Kv6Record r;
   r.blue = tag;
   r.z = z;
   r.z_high = z_high;
@@ -85,7 +40,7 @@ std::string column_text(const VehicleModel& model) {
 TEST(ParseKv6Model, FillsEachColumnFromItsRecords) {
   struct Case {
     int32_t zsize;
-    std::vector<Record> records;
+    std::vector<Kv6Record> records;
     const char* column;  // model z = 0 (bottom) first
   };
   const Case cases[] = {
@@ -116,7 +71,7 @@ TEST(ParseKv6Model, FillsEachColumnFromItsRecords) {
 }
 
 TEST(ParseKv6Model, ColourIsRedGreenBlueUnderTopByte0x80) {
-  Record r;
+  Kv6Record r;
   r.blue = 0x10;
   r.green = 0x20;
   r.red = 0x30;
@@ -128,7 +83,7 @@ TEST(ParseKv6Model, ColourIsRedGreenBlueUnderTopByte0x80) {
 
 TEST(ParseKv6Model, WalksColumnsXOuterYInner) {
   // Column (x, y) holds the tag 1 + x * 3 + y at file z 0; sizes 2 x 3 x 1.
-  std::vector<std::vector<Record>> columns;
+  std::vector<std::vector<Kv6Record>> columns;
   for (int x = 0; x < 2; ++x) {
     for (int y = 0; y < 3; ++y) columns.push_back({voxel(static_cast<uint8_t>(1 + x * 3 + y), 0)});
   }
@@ -220,7 +175,7 @@ TEST(ParseKv6Model, MalformedFilesGiveNoModel) {
 TEST(ParseKv6Model, RunLeavingTheGridGivesNoModel) {
   struct Case {
     const char* what;
-    std::vector<Record> records;  // one column of a 1 x 1 x 4 model
+    std::vector<Kv6Record> records;  // one column of a 1 x 1 x 4 model
     bool loads;
   };
   const Case cases[] = {
@@ -255,7 +210,7 @@ TEST(ReadKv6Sizes, GivesSizesOnlyWithinTheLimits) {
   for (const Case& c : cases) {
     // An empty model of these sizes: N = 0, every column count 0.
     std::vector<uint8_t> bytes = {'K', 'v', 'x', 'l'};
-    for (int32_t v : {c.xsize, c.ysize, c.zsize, 0, 0, 0, 0}) put_u32(bytes, static_cast<uint32_t>(v));
+    for (int32_t v : {c.xsize, c.ysize, c.zsize, 0, 0, 0, 0}) put_fixed32(bytes, static_cast<uint32_t>(v));
     if (c.xsize > 0 && c.ysize > 0 && c.xsize <= 1025 && c.ysize <= 1025) {
       bytes.resize(bytes.size() + 4 * size_t(c.xsize) + 2 * size_t(c.xsize) * size_t(c.ysize), 0);
     }
@@ -314,9 +269,8 @@ const RealFile kRealFiles[] = {
 };
 
 TEST(LoadKv6Model, RealFilesGiveTheirKnownFigures) {
-  const std::string folder = GARAGEGEN_SOURCE_DIR "/../shared/kv6";
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0) GTEST_SKIP() << folder << " is absent";
+  if (!real_kv6_folder_present()) GTEST_SKIP() << kRealKv6Absent;
+  const std::string& folder = kRealKv6Folder;
   for (const RealFile& f : kRealFiles) {
     const std::string path = folder + "/" + f.name;
     const auto bytes = read_whole_file(path, kMaxKv6FileBytes);

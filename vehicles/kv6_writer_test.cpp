@@ -12,22 +12,10 @@
 #include "support/random.h"
 #include "support/scoped_temp_dir.h"
 #include "vehicles/kv6_reader.h"
+#include "vehicles/kv6_test_support.h"
 
 namespace garagegen {
 namespace {
-
-VehicleModel empty_model(int32_t xsize, int32_t ysize, int32_t zsize) {
-  VehicleModel model;
-  model.xsize = xsize;
-  model.ysize = ysize;
-  model.zsize = zsize;
-  model.voxels.reset(new VoxelColor[model_cell_count(model)]());
-  return model;
-}
-
-VoxelColor& cell(VehicleModel& model, int x, int y, int z) { return model.voxels[model_cell_index(model, x, y, z)]; }
-
-VoxelColor cell(const VehicleModel& model, int x, int y, int z) { return model.voxels[model_cell_index(model, x, y, z)]; }
 
 bool solid_at(const VehicleModel& model, int x, int y, int z) {
   if (x < 0 || y < 0 || z < 0 || x >= model.xsize || y >= model.ysize || z >= model.zsize) return false;

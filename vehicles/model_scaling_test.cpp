@@ -1,7 +1,5 @@
 #include "vehicles/model_scaling.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <bit>
 #include <cmath>
@@ -12,22 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "vehicles/kv6_reader.h"
+#include "vehicles/kv6_test_support.h"
 
 namespace garagegen {
 namespace {
-
-VehicleModel empty_model(int32_t xsize, int32_t ysize, int32_t zsize) {
-  VehicleModel model;
-  model.xsize = xsize;
-  model.ysize = ysize;
-  model.zsize = zsize;
-  model.voxels.reset(new VoxelColor[model_cell_count(model)]());
-  return model;
-}
-
-VoxelColor& cell(VehicleModel& model, int x, int y, int z) { return model.voxels[model_cell_index(model, x, y, z)]; }
-
-VoxelColor cell(const VehicleModel& model, int x, int y, int z) { return model.voxels[model_cell_index(model, x, y, z)]; }
 
 // Source cell x of a model n x 1 x 1 coloured 1 + x; the first target x each colour
 // reaches (when enlarged, the cell the forward mapping sends it to).
@@ -282,17 +268,15 @@ uint64_t fnv1a64_of_cells(const VehicleModel& model) {
   return h;
 }
 
-const char kRealFolder[] = GARAGEGEN_SOURCE_DIR "/../shared/kv6";
 const char* const kRealModels[] = {"block.kv6", "flagpost.kv6", "figure_lying.kv6", "desk_lamp.kv6",
                                    "snake.kv6", "wood_board.kv6"};
 // The factors of -r 113, 150, 200 and 300 as the generation pass forms them.
 const float kEnlargingFactors[] = {113 * 0.01f, 150 * 0.01f, 200 * 0.01f, 300 * 0.01f};
 
 TEST(ScaleModel, EnlargedRealModelsHoldTogetherAndKeepTheirForwardCells) {
-  struct stat info;
-  if (stat(kRealFolder, &info) != 0) GTEST_SKIP() << kRealFolder << " is absent";
+  if (!real_kv6_folder_present()) GTEST_SKIP() << kRealKv6Absent;
   for (const char* name : kRealModels) {
-    const auto model = load_kv6_model(std::string(kRealFolder) + "/" + name);
+    const auto model = load_kv6_model(kRealKv6Folder + "/" + name);
     ASSERT_TRUE(model) << name;
     const int parts = count_face_joined_parts(*model);
     for (float factor : kEnlargingFactors) {
@@ -318,8 +302,7 @@ TEST(ScaleModel, EnlargedRealModelsHoldTogetherAndKeepTheirForwardCells) {
 }
 
 TEST(ScaleModel, ShrunkRealModelsAreWhatTheForwardMappingMade) {
-  struct stat info;
-  if (stat(kRealFolder, &info) != 0) GTEST_SKIP() << kRealFolder << " is absent";
+  if (!real_kv6_folder_present()) GTEST_SKIP() << kRealKv6Absent;
   struct Case {
     const char* name;
     float factor;
@@ -333,7 +316,7 @@ TEST(ScaleModel, ShrunkRealModelsAreWhatTheForwardMappingMade) {
       {"figure_lying.kv6", 0.125f, 0x7cb374a2a84934a5},
   };
   for (const Case& c : cases) {
-    const auto model = load_kv6_model(std::string(kRealFolder) + "/" + c.name);
+    const auto model = load_kv6_model(kRealKv6Folder + "/" + c.name);
     ASSERT_TRUE(model) << c.name;
     const auto scaled = scale_model(*model, c.factor);
     ASSERT_TRUE(scaled) << c.name;

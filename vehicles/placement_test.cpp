@@ -8,20 +8,10 @@
 #include <vector>
 
 #include "support/output_capture_test_support.h"
+#include "vehicles/kv6_test_support.h"
 
 namespace garagegen {
 namespace {
-
-// A model of the given sizes, every cell solid with colour.
-VehicleModel solid_model(int32_t xs, int32_t ys, int32_t zs, VoxelColor colour) {
-  VehicleModel model;
-  model.xsize = xs;
-  model.ysize = ys;
-  model.zsize = zs;
-  model.voxels = std::make_unique<VoxelColor[]>(model_cell_count(model));
-  for (size_t n = 0; n < model_cell_count(model); ++n) model.voxels[n] = colour;
-  return model;
-}
 
 // Runs place_vehicles with its two lines captured.
 struct PlacementRun {
@@ -53,7 +43,7 @@ bool same_stream_position(const RandomState& a, const RandomState& b) {
 }
 
 TEST(VehicleFootprint, FourByTwoModelInEveryFacing) {
-  const VehicleModel model = solid_model(4, 2, 3, 0x80ff0000);
+  const VehicleModel model = filled_model(4, 2, 3, 0x80ff0000);
   struct Case {
     int32_t facing;
     FootprintBox box;
@@ -83,7 +73,7 @@ TEST(StampVehicle, CellsLandWhereTheFacingTableSends) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
   // A 4 x 2 x 1 model whose cells carry their own coordinates in the colour.
-  VehicleModel model = solid_model(4, 2, 1, 0);
+  VehicleModel model = filled_model(4, 2, 1, 0);
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 2; ++j) model.voxels[model_cell_index(model, i, j, 0)] = 0x80000000u + i * 16 + j;
   for (int facing = 0; facing < 4; ++facing) {
@@ -109,7 +99,7 @@ TEST(StampVehicle, CellsLandWhereTheFacingTableSends) {
 TEST(StampVehicle, BottomLayerFillsOnlyAirDownToTheGround) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
-  const VehicleModel model = solid_model(1, 1, 3, 0x80112233);
+  const VehicleModel model = filled_model(1, 1, 3, 0x80112233);
   // Column A: the voxel at base z (11) already solid; ground z (10) empty.
   fill_column(world, 50, 50, 11, 11, 0x80aaaaaa);
   // Column B: ground z (10) solid, base z empty; a voxel at z 12 (a higher layer) solid.
@@ -132,7 +122,7 @@ TEST(StampVehicle, BottomLayerFillsOnlyAirDownToTheGround) {
 TEST(StampVehicle, NeverWritesZ63OrOutsideTheWorld) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
-  const VehicleModel tall = solid_model(3, 3, 6, 0x80123456);
+  const VehicleModel tall = filled_model(3, 3, 6, 0x80123456);
   stamp_vehicle(world, tall, 1, 510, 60, 0, 59, nullptr);  // layers at 60..65; x 0..2, y 509..511
   EXPECT_EQ(world.solid[voxel_index(0, 509, 62)], 1);
   EXPECT_EQ(world.solid[voxel_index(0, 509, 63)], 0);
@@ -189,7 +179,7 @@ TEST(AnchorDistance, HeightCountsOnlyThreeOrMoreBelow) {
 }
 
 TEST(IsTooTall, TopLayerReachingZ62) {
-  const VehicleModel three = solid_model(1, 1, 3, 0x80ff0000);
+  const VehicleModel three = filled_model(1, 1, 3, 0x80ff0000);
   EXPECT_FALSE(is_too_tall(three, 58));  // top layer at 61
   EXPECT_TRUE(is_too_tall(three, 59));   // 3 + 59 + 1 = 63
 }
@@ -223,7 +213,7 @@ TEST(PlaceVehicles, MoreRequestedThanSpacesUsesThemAll) {
   RandomState random;
   random_seed(random, 7);
   std::vector<VehicleModel> models;
-  models.push_back(solid_model(6, 10, 4, 0x80c02020));
+  models.push_back(filled_model(6, 10, 4, 0x80c02020));
   const PlacementRun run = run_placement(world, lists, random, models, {1}, 300, 0.4f, 0);
   EXPECT_EQ(run.text, "Attempting to occupy 120 of 120 spaces\nPlaced 120 cars\n");
   EXPECT_EQ(run.result.attempts, 120);
@@ -234,7 +224,7 @@ TEST(PlaceVehicles, NoAttemptForCountsOfZeroOrLess) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
   std::vector<VehicleModel> models;
-  models.push_back(solid_model(2, 2, 2, 0x80c02020));
+  models.push_back(filled_model(2, 2, 2, 0x80c02020));
   struct Case {
     int32_t count;
     int spaces;
@@ -262,7 +252,7 @@ TEST(PlaceVehicles, TooTallModelIsDrawnAgainAtMostTenTimes) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
   std::vector<VehicleModel> models;
-  models.push_back(solid_model(2, 2, 3, 0x80c02020));
+  models.push_back(filled_model(2, 2, 3, 0x80c02020));
   // One attempt on a space at z 58 fits: shuffle seed, model, flip, group test.
   {
     GarageLists lists;
@@ -295,7 +285,7 @@ TEST(PlaceVehicles, BlockedFootprintUsesUpTheSpaceAndDrawsNothing) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
   std::vector<VehicleModel> models;
-  models.push_back(solid_model(4, 2, 2, 0x80c02020));
+  models.push_back(filled_model(4, 2, 2, 0x80c02020));
   GarageLists lists;
   lists.parking_spaces.push_back({100, 200, 9, 0});
   // Facing 0 or 2 (flip) covers x 98..101 or 99..102: a box from x 101 touches the
@@ -322,7 +312,7 @@ TEST(PlaceVehicles, FirstAttemptFollowsTheStreamAfterSeed1) {
   RandomState scratch;
   shuffle_array(scratch, shuffled.data(), 20, sizeof(ParkingSpace), 1782649530u);
   std::vector<VehicleModel> models;
-  for (int m = 0; m < 3; ++m) models.push_back(solid_model(4 + m, 8, 3, 0x80c02020));
+  for (int m = 0; m < 3; ++m) models.push_back(filled_model(4 + m, 8, 3, 0x80c02020));
   RandomState random;
   random_seed(random, 1);
   const PlacementRun run = run_placement(world, lists, random, models, {0, 1, 3}, 1, 0.4f, 0);
@@ -343,7 +333,7 @@ TEST(PlaceVehicles, GroupingZeroStartsANewGroupEveryAttempt) {
   GarageLists lists = flat_row(30);
   std::vector<ParkingSpace> expected_list = lists.parking_spaces;
   std::vector<VehicleModel> models;
-  models.push_back(solid_model(3, 5, 2, 0x80c02020));
+  models.push_back(filled_model(3, 5, 2, 0x80c02020));
   RandomState random;
   random_seed(random, 99);
   RandomState replay = random;
@@ -374,9 +364,9 @@ TEST(PlaceVehicles, PinnedSequenceForSeed1) {
     lists.parking_spaces.push_back({30 + 18 * (k % 10), 40 + 60 * (k / 10), 2 + 8 * (k % 3), k % 4});
   lists.blocked_boxes.push_back({100, 0, 0, 110, 511, 63});
   std::vector<VehicleModel> models;
-  models.push_back(solid_model(8, 14, 5, 0x80c02020));
-  models.push_back(solid_model(7, 12, 9, 0x8020c020));
-  models.push_back(solid_model(6, 16, 4, 0x802020c0));
+  models.push_back(filled_model(8, 14, 5, 0x80c02020));
+  models.push_back(filled_model(7, 12, 9, 0x8020c020));
+  models.push_back(filled_model(6, 16, 4, 0x802020c0));
   RandomState random;
   random_seed(random, 1);
   const PlacementRun run = run_placement(world, lists, random, models, {1, 0, 2}, 12, 0.5f, 1);
