@@ -2,6 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 SEED ?= 1337
+# What make run runs, and what the tests run besides the test binary.
+PROGRAMS = garagegen vxlpreview vxlcheck
 
 .PHONY: run test deps configure build clean
 
@@ -11,13 +13,16 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 
+# Everything, the benchmarks included.
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+test: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target garagegen_tests $(PROGRAMS)
+	@bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	@bash scripts/make-run.sh $(BUILD) $(SEED)
 
 clean:

@@ -10,6 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-fuzz"
 seconds=${1:-60}
 cd "$root"
+bash scripts/install-fuzz-deps.sh
 mkdir -p "$out"
 
 fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I "$root")
