@@ -56,7 +56,18 @@ int run_main(int argc, char** argv) {
 
   std::printf("Generating to '%s' using seed '%d'\n", settings.output_path.c_str(), settings.seed);
   random_seed(random, settings.seed);
-  run_generation(world, lists, random, table, settings.debug_flag);
+  const GenerationResult generated =
+      run_generation(world, lists, random, table, settings.debug_flag, stdout, stderr, settings.output_path);
+  if (generated.kind != GenerationResult::kDrawn) {
+    std::fflush(stdout);
+    if (generated.kind == GenerationResult::kNoMemoryForModel) {
+      std::fprintf(stderr, "garagegen: not enough memory for the model '%s'\n", generated.path.c_str());
+    } else {
+      std::fprintf(stderr, "garagegen: cannot write '%s': it is one of the vehicle models read\n",
+                   generated.path.c_str());
+    }
+    return 1;
+  }
 
   // The progress lines go out before any error line about the file.
   std::fflush(stdout);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/options.h"
+#include "support/program_run.h"
 #include "support/scoped_temp_dir.h"
 #include "world/map_reader.h"
 
@@ -240,6 +241,95 @@ TEST_F(EntryTest, WritingThroughALinkReplacesTheFileItPointsTo) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_GE(read_file(target).size(), 4u * kColumnCount);  // a whole map replaced "old"
   EXPECT_EQ(entries(dir_.path + "/real"), std::set<std::string>{"map.vxl"});
+}
+
+
+// The map may not replace a vehicle model: refused right after loading, nothing drawn,
+// the model untouched, loaded or not.
+TEST_F(EntryTest, OutputThatIsAVehicleModelIsRefused) {
+  const std::string cars = dir_.path + "/cars";
+  mkdir(cars.c_str(), 0755);
+  std::filesystem::copy_file(GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90/coupe.kv6", cars + "/coupe.kv6");
+  {
+    std::ofstream out(cars + "/broken.kv6", std::ios::binary);
+    out << "not a model";
+  }
+  ASSERT_EQ(link((cars + "/coupe.kv6").c_str(), (dir_.path + "/other_name.vxl").c_str()), 0);
+  const std::string coupe = read_file(cars + "/coupe.kv6");
+  for (const std::string& output : {cars + "/coupe.kv6", cars + "/broken.kv6", dir_.path + "/other_name.vxl"}) {
+    Outcome o = run({"-s1", "-v", cars, "-o", output}, dir_.path);
+    EXPECT_EQ(o.status, 1) << output;
+    EXPECT_EQ(o.out, "Generating to '" + output + "' using seed '1'\n"
+                     "Found 2 vehicles in directory '" + cars + "'\n"
+                     "Warning: couldn't read '" + cars + "/broken.kv6'\n");
+    EXPECT_EQ(o.err, "garagegen: cannot write '" + output + "': it is one of the vehicle models read\n");
+  }
+  EXPECT_EQ(read_file(cars + "/coupe.kv6"), coupe);
+  EXPECT_EQ(read_file(cars + "/broken.kv6"), "not a model");
+}
+
+// What happens when standard output cannot take the lines: the usage is an error, the
+// progress lines are not (the map is the product), and a reader that went away costs
+// nothing.
+TEST_F(EntryTest, StandardOutputThatCannotBeWritten) {
+  const std::string program = "'" + kProgram + "'";
+  ProgramRun usage = run_program(dir_.path, program + " -h >/dev/full");
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.err, "garagegen: cannot write the usage: No space left on device\n");
+
+  ProgramRun full = run_program(dir_.path, program + " -s1 -o full.vxl >/dev/full");
+  EXPECT_EQ(full.status, 0) << full.err;
+  // The reader of the pipe is gone before the program starts: every line meets a broken pipe.
+  ProgramRun gone = run_program(dir_.path, "{ sleep 0.2; " + program + " -s1 -o piped.vxl; echo $? >status; } | true");
+  EXPECT_EQ(read_file(dir_.path + "/status"), "0\n");
+  for (const char* map : {"/full.vxl", "/piped.vxl"}) {
+    ReadProblem problem;
+    VoxelWorld world = make_voxel_world();
+    ASSERT_TRUE(world.solid);
+    EXPECT_TRUE(read_map_file(dir_.path + map, world, &problem)) << map << ": " << problem.reason;
+  }
+}
+
+// A file-size limit (the stand-in for a full disk) and a named pipe nobody reads: a
+// clear message, status 1, the old map whole and no stray file.
+TEST_F(EntryTest, OutputsThatRefuseTheMap) {
+  const std::string program = "'" + kProgram + "'";
+  {
+    std::ofstream out(dir_.path + "/map.vxl", std::ios::binary);
+    out << "the good map";
+  }
+  ProgramRun limited = run_program(dir_.path, "ulimit -f 1024; " + program + " -s1 -o map.vxl");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, kNoVehicles + "garagegen: cannot write 'map.vxl': File too large\n");
+  EXPECT_EQ(read_file(dir_.path + "/map.vxl"), "the good map");
+  ASSERT_EQ(mkfifo((dir_.path + "/fifo").c_str(), 0644), 0);
+  ProgramRun fifo = run_program(dir_.path, program + " -s1 -o fifo");
+  EXPECT_EQ(fifo.status, 1);
+  EXPECT_EQ(fifo.err, kNoVehicles + "garagegen: cannot write 'fifo': No such device or address\n");
+  EXPECT_EQ(entries(dir_.path), (std::set<std::string>{"fifo", "map.vxl"}));
+}
+
+// A folder the user may not search is named on standard error; the models found
+// elsewhere still count. Run as an unprivileged user from a copy of the program in a
+// folder of its own (the build folder may be out of that user's reach).
+TEST_F(EntryTest, FoldersThatCannotBeSearchedAreNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root (CI runs as root)";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  chmod(dir_.path.c_str(), 0755);
+  const std::string copy = dir_.path + "/garagegen";
+  std::filesystem::copy_file(kProgram, copy);
+  const std::string cars = dir_.path + "/cars";
+  mkdir(cars.c_str(), 0755);
+  mkdir((cars + "/locked").c_str(), 0);
+  std::filesystem::copy_file(GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90/coupe.kv6", cars + "/coupe.kv6");
+  const std::string work = dir_.path + "/work";
+  mkdir(work.c_str(), 0755);
+  chmod(work.c_str(), 0777);
+  ProgramRun run = run_program(work, "setpriv --reuid=nobody --regid=nogroup --clear-groups '" + copy +
+                                         "' -s1 -v ../cars -o map.vxl");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("Found 1 vehicles in directory '../cars'\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "Warning: couldn't search '../cars/locked': Permission denied\n");
 }
 
 }  // namespace

@@ -68,33 +68,60 @@ int32_t rotation_code(std::string_view path) {
   return code;
 }
 
-VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out) {
-  const std::vector<std::string> paths = list_files_recursive(settings.vehicle_dir, "*.kv6");
+namespace {
+
+// The model of the file at path, scaled, within what is left of the library's cell
+// budget; nothing when the file cannot be read, holds no model, would pass the budget or
+// cannot be scaled, with *no_memory set when memory for it could not be had.
+std::optional<VehicleModel> load_scaled_model(const std::string& path, float scale, uint64_t cells_left,
+                                              bool* no_memory) {
+  std::optional<VehicleModel> model;
+  {
+    ReadProblem problem;
+    const std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, kMaxKv6FileBytes, &problem);
+    if (problem.failure == ReadFailure::kNoMemory) *no_memory = true;
+    if (!bytes) return std::nullopt;
+    // The sizes decide the memory a model will take once scaled; a library that would
+    // pass its budget leaves the model out before any grid is allocated.
+    const std::optional<Kv6Sizes> sizes = read_kv6_sizes(*bytes);
+    if (!sizes) return std::nullopt;
+    const uint64_t cells = uint64_t(scaled_size(sizes->xsize, scale)) * uint64_t(scaled_size(sizes->ysize, scale)) *
+                           uint64_t(scaled_size(sizes->zsize, scale));
+    if (cells > cells_left) return std::nullopt;
+    model = parse_kv6_model(*bytes, no_memory);
+  }
+  // The file's bytes are released by now: a large file and two grids never meet.
+  if (model && scale != 1.0f) model = scale_model(*model, scale, no_memory);
+  return model;
+}
+
+}  // namespace
+
+VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out, FILE* err) {
+  std::vector<SearchFailure> failures;
+  const std::vector<std::string> paths = list_files_recursive(settings.vehicle_dir, "*.kv6", &failures);
   std::fprintf(out, "Found %d vehicles in directory '%s'\n", static_cast<int>(paths.size()),
                settings.vehicle_dir.c_str());
+  if (!failures.empty()) std::fflush(out);
+  for (const SearchFailure& failure : failures) {
+    std::fprintf(err, "Warning: couldn't search '%s': %s\n", failure.path.c_str(), failure.reason.c_str());
+  }
   VehicleLibrary library;
   uint64_t cells_used = 0;
   for (const std::string& path : paths) {
-    const std::optional<std::vector<uint8_t>> bytes = read_whole_file(path, kMaxKv6FileBytes);
-    std::optional<VehicleModel> model;
-    if (bytes) {
-      // The sizes decide the memory a model will take once scaled; a library that would
-      // pass its budget leaves the model out before any grid is allocated.
-      if (const std::optional<Kv6Sizes> sizes = read_kv6_sizes(*bytes)) {
-        const uint64_t cells = uint64_t(scaled_size(sizes->xsize, settings.scale)) *
-                               uint64_t(scaled_size(sizes->ysize, settings.scale)) *
-                               uint64_t(scaled_size(sizes->zsize, settings.scale));
-        if (cells <= kLibraryCellBudget - cells_used) {
-          model = parse_kv6_model(*bytes);
-          if (model && settings.scale != 1.0f) model = scale_model(*model, settings.scale);
-          if (model) cells_used += model_cell_count(*model);
-        }
-      }
+    if (std::optional<FileIdentity> identity = file_identity(path)) library.listed.push_back(*identity);
+    bool no_memory = false;
+    std::optional<VehicleModel> model = load_scaled_model(path, settings.scale, kLibraryCellBudget - cells_used,
+                                                          &no_memory);
+    if (no_memory) {
+      library.no_memory_for = path;
+      return library;
     }
     if (!model) {
       std::fprintf(out, "Warning: couldn't read '%s'\n", path.c_str());
       continue;
     }
+    cells_used += model_cell_count(*model);
     library.models.push_back(std::move(*model));
     library.rotations.push_back(rotation_code(path));
   }
@@ -111,13 +138,22 @@ void paint_debug_regions(VoxelWorld& world) {
   paint_region(world, green, green.x0, green.x1, green.x0, kGreenRegion);
 }
 
-void run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random, const OptionTable& options,
-                    int debug_flag, FILE* out, FILE* err) {
+GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random,
+                                const OptionTable& options, int debug_flag, FILE* out, FILE* err,
+                                const std::string& output_path) {
   // The options are read once; nothing below looks at the table again.
   const GeneratorSettings settings = derive_settings(options);
 
   // Vehicles load before the garage is built; loading draws no random numbers.
-  const VehicleLibrary library = load_vehicle_library(settings, out);
+  const VehicleLibrary library = load_vehicle_library(settings, out, err);
+  if (!library.no_memory_for.empty()) return {GenerationResult::kNoMemoryForModel, library.no_memory_for};
+  // The map may not replace a model it was made from, loaded or not.
+  if (!output_path.empty()) {
+    const std::optional<FileIdentity> output = file_identity(output_path);
+    for (const FileIdentity& model : library.listed) {
+      if (output == model) return {GenerationResult::kOutputIsAModel, output_path};
+    }
+  }
   if (library.models.empty()) {
     // The lines so far go out first, so that the warning follows them in a shared log.
     std::fflush(out);
@@ -137,6 +173,7 @@ void run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random, 
 
   // The start regions are painted last so that they show on vehicles too.
   if (debug_flag) paint_debug_regions(world);
+  return {};
 }
 
 }  // namespace garagegen

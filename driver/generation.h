@@ -9,6 +9,7 @@
 
 #include "driver/options.h"
 #include "garage/parking_spaces.h"
+#include "support/file_access.h"
 #include "support/random.h"
 #include "vehicles/vehicle_model.h"
 #include "world/voxel_world.h"
@@ -37,22 +38,40 @@ int32_t rotation_code(std::string_view path);
 struct VehicleLibrary {
   std::vector<VehicleModel> models;
   std::vector<int32_t> rotations;
+  std::vector<FileIdentity> listed;  // every file the search listed, loaded or not
+  std::string no_memory_for;         // the model whose memory could not be had; loading stopped there
 };
 
 // Lists the "*.kv6" files under settings.vehicle_dir, prints "Found %d vehicles in
 // directory '%s'" and loads each, scaled by settings.scale. A file that cannot be read,
 // holds no model, does not fit the library's cell budget or cannot be scaled gets
-// "Warning: couldn't read '%s'" and is left out.
-VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out = stdout);
+// "Warning: couldn't read '%s'" and is left out; its bytes are released before it is
+// scaled. A folder that cannot be searched gets "Warning: couldn't search '%s': %s" on
+// err. When the memory for a model (its file, its grid or its scaled grid) cannot be
+// had, loading stops with that model's path in no_memory_for.
+VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out = stdout, FILE* err = stderr);
 
 // Paints the two debug start regions (blue and green outlines, every z of their
 // columns) into the colour array; solid flags stay as they are.
 void paint_debug_regions(VoxelWorld& world);
 
+// How a generation pass ended.
+struct GenerationResult {
+  enum Kind {
+    kDrawn,             // the map is drawn into the world
+    kNoMemoryForModel,  // the memory for the model at path could not be had; nothing drawn
+    kOutputIsAModel,    // the output path names one of the listed vehicle files; nothing drawn
+  } kind = kDrawn;
+  std::string path;  // the model, or the output path
+};
+
 // Draws the map into world (an empty world), filling lists as the garage is built.
 // Prints its progress lines to out, and to err a warning when no vehicle model loaded
-// (the garage is then drawn without vehicles).
-void run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random, const OptionTable& options,
-                    int debug_flag, FILE* out = stdout, FILE* err = stderr);
+// (the garage is then drawn without vehicles). Right after loading, before anything is
+// drawn, a non-empty output_path that is the same file as any listed vehicle file ends
+// the pass; so does a model whose memory cannot be had. The caller reports either.
+GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random,
+                                const OptionTable& options, int debug_flag, FILE* out = stdout,
+                                FILE* err = stderr, const std::string& output_path = {});
 
 }  // namespace garagegen

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <dirent.h>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <string>
@@ -350,11 +353,78 @@ TEST(ListFilesRecursive, FollowsPathsLongerThanThePlatformLimit) {
   }
   const int file = openat(fd, "deep.kv6", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, "Kvxl", 4), 4);
   close(file);
   close(fd);
   expected += "/deep.kv6";
   ASSERT_GT(expected.size(), 4096u);
   EXPECT_EQ(list_files_recursive(dir.path, "*.kv6"), Paths{expected});
+  // The file found is also the file read, one folder at a time.
+  const auto bytes = read_whole_file(expected, kBound);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "Kvxl");
+  EXPECT_TRUE(file_identity(expected));
+}
+
+// Only the caller's text has its '\' turned into '/': a folder named "a\b" on disk is
+// listed by its own name, not as the folder "a/b" beside it.
+TEST(ListFilesRecursive, NamesFoundOnDiskKeepTheirBytes) {
+  ScopedTempDir dir;
+  make_dir(dir / "top");
+  make_dir(dir / "top/a\\b");
+  write_file(dir / "top/a\\b/real.kv6", "in a-backslash-b");
+  make_dir(dir / "top/a");
+  make_dir(dir / "top/a/b");
+  write_file(dir / "top/a/b/other.kv6", "in a/b");
+  ScopedWorkingDir here(dir.path);
+  const Paths found = list_files_recursive("top", "*.kv6");
+  EXPECT_EQ(found, (Paths{"top/a/b/other.kv6", "top/a\\b/real.kv6"}));
+  for (const std::string& path : found) EXPECT_TRUE(read_whole_file(path, kBound)) << path;
+  EXPECT_EQ(list_files_recursive("top\\a", "*.kv6"), Paths{"top/a/b/other.kv6"});  // the user's text
+}
+
+// A folder that cannot be searched is reported with the system's reason; the files found
+// elsewhere still count. A path that does not exist is no failure.
+TEST(ListFilesRecursive, ReportsFoldersThatCannotBeSearched) {
+  ScopedTempDir dir;
+  chmod(dir.path.c_str(), 0755);
+  make_dir(dir / "cars");
+  write_file(dir / "cars/a.kv6", "");
+  make_dir(dir / "cars/locked");
+  write_file(dir / "cars/locked/b.kv6", "");
+  chmod((dir / "cars/locked").c_str(), 0);
+  for (int level = 0; level < 6; ++level) {
+    std::string deep = dir / "cars/deep";
+    for (int i = 0; i < level; ++i) deep += "/d";
+    make_dir(deep);
+  }
+  std::vector<SearchFailure> failures;
+  EXPECT_TRUE(list_files_recursive(dir / "missing", "*.kv6", &failures).empty());
+  EXPECT_TRUE(failures.empty());
+  // As another user (root reads any folder), and with few descriptors to open folders with.
+  const pid_t child = fork();
+  if (child == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0 && (!nobody || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) _exit(77);
+    if (geteuid() == 0) _exit(77);
+    // Standard input, output and error, the test's own, and three folders at a time.
+    int lowest_free = open("/dev/null", O_RDONLY);
+    struct rlimit limit = {static_cast<rlim_t>(lowest_free + 3), static_cast<rlim_t>(lowest_free + 3)};
+    close(lowest_free);
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(78);
+    std::vector<SearchFailure> found_failures;
+    const Paths found = list_files_recursive(dir / "cars", "*.kv6", &found_failures);
+    if (found != Paths{dir / "cars/a.kv6"}) _exit(1);
+    if (found_failures.size() != 2) _exit(2);
+    if (found_failures[0].path != dir / "cars/deep/d/d" || found_failures[0].reason != "Too many open files") _exit(3);
+    if (found_failures[1].path != dir / "cars/locked" || found_failures[1].reason != "Permission denied") _exit(4);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  chmod((dir / "cars/locked").c_str(), 0755);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become an unprivileged user";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 
 }  // namespace

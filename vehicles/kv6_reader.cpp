@@ -44,7 +44,10 @@ std::optional<Kv6Layout> read_layout(std::span<const uint8_t> bytes) {
   }
   if (int64_t{sizes.xsize} * sizes.ysize * sizes.zsize > kMaxModelCells) return std::nullopt;
   const int32_t record_count = get_i32(bytes, 28);
-  if (record_count < 0) return std::nullopt;
+  // No sound model lists more voxels than it has cells.
+  if (record_count < 0 || int64_t{record_count} > int64_t{sizes.xsize} * sizes.ysize * sizes.zsize) {
+    return std::nullopt;
+  }
   // At most 32 + 8 * (2^31 - 1) + 4 * 1024 + 2 * 1024 * 1024: no overflow in 64 bits.
   const uint64_t column_counts_at = kHeaderBytes + kRecordBytes * uint64_t(record_count) + 4 * uint64_t(sizes.xsize);
   const uint64_t end = column_counts_at + 2 * uint64_t(sizes.xsize) * uint64_t(sizes.ysize);
@@ -60,7 +63,7 @@ std::optional<Kv6Sizes> read_kv6_sizes(std::span<const uint8_t> bytes) {
   return layout->sizes;
 }
 
-std::optional<VehicleModel> parse_kv6_model(std::span<const uint8_t> bytes) {
+std::optional<VehicleModel> parse_kv6_model(std::span<const uint8_t> bytes, bool* no_memory) {
   const std::optional<Kv6Layout> layout = read_layout(bytes);
   if (!layout) return std::nullopt;
   VehicleModel model;
@@ -71,7 +74,10 @@ std::optional<VehicleModel> parse_kv6_model(std::span<const uint8_t> bytes) {
   model.ypivot = get_f32(bytes, 20);
   model.zpivot = get_f32(bytes, 24);
   model.voxels.reset(new (std::nothrow) VoxelColor[model_cell_count(model)]());
-  if (!model.voxels) return std::nullopt;
+  if (!model.voxels) {
+    if (no_memory) *no_memory = true;
+    return std::nullopt;
+  }
 
   const int zsize = model.zsize;
   int64_t records_left = layout->record_count;

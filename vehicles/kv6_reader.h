@@ -59,10 +59,12 @@ struct Kv6Sizes {
 std::optional<Kv6Sizes> read_kv6_sizes(std::span<const uint8_t> bytes);
 
 // The model that the bytes of a KV6 file hold, each column filled from its topmost
-// listed voxel down to its lowest; nothing for a file that is not a sound model.
-std::optional<VehicleModel> parse_kv6_model(std::span<const uint8_t> bytes);
+// listed voxel down to its lowest; nothing for a file that is not a sound model (one
+// that lists more voxels than its grid has cells included), or when the grid's memory
+// cannot be had (*no_memory then set, when given).
+std::optional<VehicleModel> parse_kv6_model(std::span<const uint8_t> bytes, bool* no_memory = nullptr);
 
-// read_whole_file, then parse_kv6_model.
+// read_whole_file within kMaxKv6FileBytes, then parse_kv6_model.
 std::optional<VehicleModel> load_kv6_model(const std::string& path);
 
 }  // namespace garagegen

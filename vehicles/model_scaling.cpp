@@ -63,7 +63,7 @@ int32_t scaled_size(int32_t size, float factor) {
   return static_cast<int32_t>(product) + 1;
 }
 
-std::optional<VehicleModel> scale_model(const VehicleModel& model, float factor) {
+std::optional<VehicleModel> scale_model(const VehicleModel& model, float factor, bool* no_memory) {
   if (!model.voxels || model.xsize <= 0 || model.ysize <= 0 || model.zsize <= 0) return std::nullopt;
   if (!std::isfinite(factor) || factor < 0) return std::nullopt;
   VehicleModel result;
@@ -81,7 +81,10 @@ std::optional<VehicleModel> scale_model(const VehicleModel& model, float factor)
   result.ypivot = factor * model.ypivot;
   result.zpivot = factor * model.zpivot;
   result.voxels.reset(new (std::nothrow) VoxelColor[model_cell_count(result)]());
-  if (!result.voxels) return std::nullopt;
+  if (!result.voxels) {
+    if (no_memory) *no_memory = true;
+    return std::nullopt;
+  }
 
   const double f = factor;
   if (factor > 1.0f) {

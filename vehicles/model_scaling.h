@@ -17,7 +17,7 @@ int32_t scaled_size(int32_t size, float factor);
 // largest source coordinate s with trunc(s * factor) <= it, on each axis, so the cells
 // the forward mapping fills keep their colour and the cells between them repeat the
 // nearest source cell below. Nothing when the result would pass the reader's grid limits
-// or its memory cannot be had. The source is not changed.
-std::optional<VehicleModel> scale_model(const VehicleModel& model, float factor);
+// or its memory cannot be had (*no_memory then set, when given). The source is not changed.
+std::optional<VehicleModel> scale_model(const VehicleModel& model, float factor, bool* no_memory = nullptr);
 
 }  // namespace garagegen

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
 #include "tools/check/check_run_test_support.h"
 #include "world/map_test_support.h"
 
@@ -260,6 +261,38 @@ TEST_F(RunCheckTest, TextAndJsonGiveTheSameFindings) {
   EXPECT_EQ(green["groups"][0]["places"], 112 * 257 - 1);
   EXPECT_EQ(green["groups"][1]["height"], nullptr);
   EXPECT_EQ(green["groups"][1]["centre"], nlohmann::json({450, 300, 5}));
+}
+
+
+// The program itself, where its standard output is a full disk or a pipe nobody reads:
+// the report's loss is status 1 (over --strict's 3) and the JSON is still written; a
+// reader that went away ends the program silently (SIGPIPE, status 141).
+TEST_F(RunCheckTest, StandardOutputThatCannotBeWritten) {
+  const std::string program = "'" GARAGEGEN_BINARY_DIR "/vxlcheck'";
+  ProgramRun usage = run_program(dir_->path, program + " -h >/dev/full");
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.err, "vxlcheck: cannot write the usage: No space left on device\n");
+  std::filesystem::remove(dir_->path + "/full.json");
+  ProgramRun report = run_program(dir_->path, program + " floating.vxl --strict --json full.json >/dev/full");
+  EXPECT_EQ(report.status, 1);
+  EXPECT_EQ(report.err, "vxlcheck: cannot write the report: No space left on device\n");
+  EXPECT_TRUE(std::filesystem::exists(dir_->path + "/full.json"));
+  ProgramRun gone = run_program(dir_->path, "{ sleep 0.2; " + program + " clean.vxl; echo $? >status; } | true");
+  EXPECT_EQ(gone.err, "");
+  std::ifstream status(dir_->path + "/status");
+  std::string code;
+  status >> code;
+  EXPECT_EQ(code, "141");
+}
+
+// A file-size limit while the JSON is written: File too large, no stray file.
+TEST_F(RunCheckTest, FileSizeLimitGivesAMessageAndNoStrayFile) {
+  const std::string folder = dir_->path + "/limited";
+  std::filesystem::create_directory(folder);
+  ProgramRun run = run_program(folder, "ulimit -f 1; '" GARAGEGEN_BINARY_DIR "/vxlcheck' ../floating.vxl --json out.json >/dev/null");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "vxlcheck: cannot write 'out.json': File too large\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 }  // namespace

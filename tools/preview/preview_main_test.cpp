@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/output_capture_test_support.h"
+#include "support/program_run.h"
 #include "tools/preview/png_test_util.h"
 #include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
@@ -230,6 +231,20 @@ TEST_F(PreviewCommand, PictureInAMissingFolderExitsOne) {
   RunResult result = run({map_path(), "-o", out});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "vxlpreview: cannot write '" + out + "': No such file or directory\n");
+}
+
+
+TEST_F(PreviewCommand, StandardOutputAndFileSizeLimits) {
+  const std::string program = "'" GARAGEGEN_BINARY_DIR "/vxlpreview'";
+  ProgramRun usage = run_program(dir_->path, program + " --help >/dev/full");
+  EXPECT_EQ(usage.status, 1);
+  EXPECT_EQ(usage.err, "vxlpreview: cannot write the usage: No space left on device\n");
+  const std::string folder = dir_->path + "/limited";
+  std::filesystem::create_directory(folder);
+  ProgramRun limited = run_program(folder, "ulimit -f 1; " + program + " ../small.vxl --iso -o out.png");
+  EXPECT_EQ(limited.status, 1);
+  EXPECT_EQ(limited.err, "vxlpreview: cannot write 'out.png': File too large\n");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 }  // namespace
