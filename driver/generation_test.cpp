@@ -69,7 +69,10 @@ TEST(DeriveSettings, ScaleIsPercentTimesFloatConstantClamped) {
   const Case cases[] = {
       {"100", 1.0f},          // exactly 1: no model is rescaled
       {"50", 0.5f},
-      {"13", 13 * 0.01f},     // the float product, not 0.13 rounded once
+      {"13", 0.13f},
+      // 15 times the float 0.01f (0x1.47ae14p-7) rounds to 0.149999991, one float below
+      // 0.15f: the product is taken in single precision, not 0.15 rounded once.
+      {"15", 0x1.333332p-3f},
       {"12", 0.125f},         // clamped at the low end
       {"0", 0.125f},
       {"abc", 0.125f},        // no number reads as 0
@@ -88,7 +91,9 @@ TEST(DeriveSettings, GroupingAndCount) {
   };
   const Case groupings[] = {
       {"0", 0.0f}, {"-4", 0.0f}, {"x", 0.0f}, {"1", 0.0f}, {"2", 0.5f},
-      {"3", static_cast<float>(1.0 - 1.0 / 3)},  // worked out in double, then stored
+      // 1 - 1/3 in double precision, stored: 0.666666687 (0x1.555556p-1). Worked out in
+      // single precision it would be 0.666666627 (0x1.555554p-1).
+      {"3", 0x1.555556p-1f},
       {"100", 0.99f}, {"1000", 0.99f}, {"99999999999", 0.99f},
   };
   for (const Case& c : groupings) EXPECT_EQ(derive_settings(table({{'g', c.text}})).grouping, c.grouping) << c.text;

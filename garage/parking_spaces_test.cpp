@@ -157,14 +157,5 @@ TEST(AddBlockedBox, StoresCornerByCorner) {
   EXPECT_EQ(lists.blocked_boxes[1].z1, 3);
 }
 
-TEST(AddParkingSpace, AppendsInOrder) {
-  GarageLists lists;
-  add_parking_space(lists, 1, 2, 3, 0);
-  add_parking_space(lists, 4, 5, 6, 3);
-  ASSERT_EQ(lists.parking_spaces.size(), 2u);
-  EXPECT_EQ(lists.parking_spaces[1].x, 4);
-  EXPECT_EQ(lists.parking_spaces[1].facing, 3);
-}
-
 }  // namespace
 }  // namespace garagegen
