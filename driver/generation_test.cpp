@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "garage/floor_shade.h"
 #include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "support/output_capture_test_support.h"
 #include "support/scoped_temp_dir.h"
 #include "vehicles/kv6_test_support.h"
@@ -231,17 +233,13 @@ TEST(RunGeneration, SampleVehiclesStandInsideTheirBays) {
   settings.vehicle_dir = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
   const Captured c = load_captured(settings);
   ASSERT_GE(c.library.models.size(), 10u);
-  VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
-  GarageLists lists;
-  FloorShadeField field;
-  RandomState random;
-  random_seed(random, 1337);
-  build_garage(world, lists, field, random);
-  FILE* out = std::fopen("/dev/null", "w");
-  const PlacementResult result =
-      place_vehicles(world, lists, random, c.library.models, c.library.rotations, 300, 0.4f, 0, out);
-  std::fclose(out);
+  const std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
+  ASSERT_TRUE(garage);
+  PlacementResult result;
+  capture_output([&](FILE* out) {
+    result = place_vehicles(garage->world, garage->lists, garage->random, c.library.models, c.library.rotations, 300,
+                            0.4f, 0, out);
+  });
   ASSERT_GT(result.placed, 100);
   for (const PlacementRecord& r : result.records) {
     const ParkingSpace& s = r.space;

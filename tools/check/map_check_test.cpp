@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/output_capture_test_support.h"
 #include "tools/check/check_main.h"
 #include "world/map_test_support.h"
 
@@ -141,12 +142,9 @@ TEST(MakeCheckReport, ReportsAFileOverTenMebibytes) {
   ASSERT_FALSE(dir.path.empty());
   std::string path = dir.path + "/large.vxl";
   ASSERT_TRUE(write_test_file(path, bytes));
-  std::string program = "vxlcheck", strict = "--strict";
-  char* argv[] = {program.data(), path.data(), strict.data(), nullptr};
-  testing::internal::CaptureStdout();
-  int status = run_check(3, argv);
-  std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(status, 3);
+  const CapturedRun run = run_captured(run_check, "vxlcheck", {path, "--strict"});
+  const std::string& out = run.out;
+  EXPECT_EQ(run.status, 3);
   EXPECT_NE(out.find("Problems  the file is 11,499,776 bytes, over 10 MiB"), std::string::npos) << out;
 }
 
