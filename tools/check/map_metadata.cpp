@@ -1,0 +1,113 @@
+#include "tools/check/map_metadata.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tools/map_analysis/column_masks.h"
+
+namespace garagegen {
+
+namespace {
+
+// The places of set at height z, in file order (y outer, x inner).
+std::vector<MetaPlace> places_at_height(const PlaceSet& set, int z) {
+  std::vector<MetaPlace> found;
+  const uint64_t bit = uint64_t{1} << z;
+  for (int y = 0; y < kWorldY; ++y) {
+    for (int x = 0; x < kWorldX; ++x) {
+      if (set.words[static_cast<size_t>(column_mask_index(x, y))] & bit) found.push_back({x, y, z});
+    }
+  }
+  return found;
+}
+
+int64_t squared(int64_t v) { return v * v; }
+
+// The first of places nearest (in x and y) to the point (cx2 / 2, cy2 / 2), among those
+// that far_from allows; nothing when it allows none. Halves are kept as doubled integers,
+// so the comparison is exact.
+template <typename Allowed>
+std::optional<MetaPlace> nearest_to(const std::vector<MetaPlace>& places, int64_t cx2, int64_t cy2, Allowed allowed) {
+  std::optional<MetaPlace> best;
+  int64_t best_distance = 0;
+  for (const MetaPlace& p : places) {
+    if (!allowed(p)) continue;
+    const int64_t distance = squared(2 * int64_t{p.x} - cx2) + squared(2 * int64_t{p.y} - cy2);
+    // Strictly nearer only: of equals the first in file order stays.
+    if (!best || distance < best_distance) {
+      best = p;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+PlaceSet team_candidates(const PlaceSet& own_start, const PlaceSet& other_reach, const PlaceSet& to_other_start) {
+  return places_in_both(places_in_both(own_start, other_reach), to_other_start);
+}
+
+std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector<int>& storeys) {
+  std::vector<MetaPlace> spawns;
+  if (storeys.empty() || candidates.words.size() != kColumnCount) return spawns;
+  const size_t share = kMaxSpawns / storeys.size();
+  for (int z : storeys) {
+    const std::vector<MetaPlace> at = places_at_height(candidates, z);
+    const size_t step = at.size() <= share ? 1 : (at.size() + share - 1) / share;
+    for (size_t i = 0; i < at.size(); i += step) spawns.push_back(at[i]);
+  }
+  return spawns;
+}
+
+void pick_entities(TeamMetadata& team, const PlaceSet& candidates) {
+  team.flag.reset();
+  team.base.reset();
+  if (team.storeys.empty() || candidates.words.size() != kColumnCount) return;
+  const std::vector<MetaPlace> lowest = places_at_height(candidates, team.storeys.front());
+  if (lowest.empty()) return;
+  int x0 = lowest[0].x, x1 = x0, y0 = lowest[0].y, y1 = y0;
+  for (const MetaPlace& p : lowest) {
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  const int64_t cx2 = int64_t{x0} + x1, cy2 = int64_t{y0} + y1;
+  team.flag = nearest_to(lowest, cx2, cy2, [](const MetaPlace&) { return true; });
+  const MetaPlace flag = *team.flag;
+  const auto far_enough = [&flag](const MetaPlace& p) {
+    return squared(int64_t{p.x} - flag.x) + squared(int64_t{p.y} - flag.y) >= squared(kEntitySpacing);
+  };
+  for (auto z = team.storeys.rbegin(); z != team.storeys.rend() && !team.base; ++z) {
+    team.base = nearest_to(*z == flag.z ? lowest : places_at_height(candidates, *z), cx2, cy2, far_enough);
+  }
+}
+
+std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, const std::vector<StartArea>& areas) {
+  if (areas.size() != 2) return std::nullopt;
+  const PlaceSet places = find_places(solid);
+  if (places.words.empty()) return std::nullopt;
+  PlaceSet start[2], reach[2], to_start[2];
+  for (int i = 0; i < 2; ++i) {
+    start[i] = places_in_area(places, areas[static_cast<size_t>(i)]);
+    reach[i] = reach_from(solid, start[i], false);
+    to_start[i] = reaching_to(solid, start[i], false);
+    if (start[i].words.empty() || reach[i].words.empty() || to_start[i].words.empty()) return std::nullopt;
+  }
+  MapMetadata metadata;
+  for (int i = 0; i < 2; ++i) {
+    const int other = 1 - i;
+    const PlaceSet candidates = team_candidates(start[i], reach[other], to_start[other]);
+    TeamMetadata team;
+    team.name = areas[static_cast<size_t>(i)].name;
+    team.candidates = count_places(candidates);
+    team.storeys = find_storeys(candidates);
+    team.spawns = pick_spawns(candidates, team.storeys);
+    pick_entities(team, candidates);
+    metadata.teams.push_back(std::move(team));
+  }
+  return metadata;
+}
+
+}  // namespace garagegen

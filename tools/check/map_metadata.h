@@ -1,0 +1,63 @@
+// What a map's metadata file tells a server: where each team's players spawn and where its
+// flag and base stand, chosen from the places that the walk analysis finds.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/map_analysis/walk_analysis.h"
+#include "world/start_areas.h"
+
+namespace garagegen {
+
+inline constexpr int kMaxSpawns = 1024;      // spawn places listed for one team, at most
+inline constexpr int kEntitySpacing = 16;    // least horizontal distance between flag and base
+
+// A place by the solid voxel stood on: drawing order, z = 0 at the ground.
+struct MetaPlace {
+  int x, y, z;
+};
+
+// What one team gets.
+struct TeamMetadata {
+  std::string name;            // the team's start area name: "blue" or "green"
+  int64_t candidates = 0;      // places of its start area reached both ways (see below)
+  std::vector<int> storeys;    // heights holding at least 1% of its candidates, rising
+  std::vector<MetaPlace> spawns;  // at most kMaxSpawns candidates on its storeys
+  std::optional<MetaPlace> flag;  // none when it has no candidate
+  std::optional<MetaPlace> base;  // none when no candidate stands kEntitySpacing from the flag
+};
+
+// Both teams, in the order of the start areas (blue, then green).
+struct MapMetadata {
+  std::vector<TeamMetadata> teams;
+};
+
+// A team's candidates: the places of its own start area (own_start, every place there)
+// that the other team reaches walking (other_reach) and from which a walk leads into the
+// other team's start area (to_other_start). These leave out rail tops, column tops and car
+// roofs that a player can leave but not walk onto.
+PlaceSet team_candidates(const PlaceSet& own_start, const PlaceSet& other_reach, const PlaceSet& to_other_start);
+
+// The spawns from candidates on storeys (rising heights): with S storeys each gives at most
+// s = kMaxSpawns / S places. A storey with c <= s candidates gives all of them, one with
+// more those at positions 0, k, 2k, ... (k = ceil(c / s)) in file order (y, then x).
+// Storeys in order, file order within each.
+std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector<int>& storeys);
+
+// The flag: on the lowest storey, the candidate nearest the middle of that storey's
+// candidates' box in x and y. The base: on the highest storey that has one, the candidate
+// nearest that same middle among those at least kEntitySpacing from the flag horizontally;
+// if that storey has none, the next one down, and so on. Ties go to the first in file
+// order (y, then x). Leaves flag (and base) empty when there is no candidate on the
+// storeys, base empty when no candidate stands far enough from the flag.
+void pick_entities(TeamMetadata& team, const PlaceSet& candidates);
+
+// The metadata of the map whose per-column solid masks are solid (kColumnCount words), for
+// the two start areas. Returns nothing when solid is not a whole map or areas are not two.
+std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, const std::vector<StartArea>& areas);
+
+}  // namespace garagegen
