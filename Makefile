@@ -5,10 +5,14 @@ SEED ?= 1337
 # What make run runs, and what the tests run besides the test binary.
 PROGRAMS = garagegen vxlpreview vxlcheck
 
-.PHONY: run test deps configure build clean
+.PHONY: run test deps test-deps configure build clean
 
 deps:
 	@bash scripts/install-deps.sh
+
+# The tests also run python3 (any on the path will do), which make run does not need.
+test-deps:
+	@command -v python3 >/dev/null 2>&1 || bash scripts/install-deps.sh python3
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -17,7 +21,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: configure
+test: configure test-deps
 	@cmake --build $(BUILD) -j $(JOBS) --target garagegen_tests $(PROGRAMS)
 	@bash scripts/run-tests.sh $(BUILD) $(JOBS)
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Generates garage.vxl with the sample vehicles, then its preview picture and its check report.
+# Generates garage.vxl with the sample vehicles, then its preview picture, its check report and
+# the metadata file garage.txt that a server loads beside it.
 set -euo pipefail
 build=${1:-build}
 seed=${2:-1337}
@@ -11,5 +12,6 @@ if [ -x "$build/vxlpreview" ]; then
   echo "Preview: $(pwd)/garage.png"
 fi
 if [ -x "$build/vxlcheck" ]; then
-  "$build/vxlcheck" garage.vxl
+  "$build/vxlcheck" garage.vxl --meta garage.txt
+  echo "Metadata: $(pwd)/garage.txt (a server loads it beside garage.vxl)"
 fi

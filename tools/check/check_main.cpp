@@ -1,7 +1,9 @@
 #include "tools/check/check_main.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,11 @@
 #include "tools/check/check_json.h"
 #include "tools/check/check_text.h"
 #include "tools/check/map_check.h"
+#include "tools/check/map_metadata.h"
+#include "tools/check/metadata_text.h"
+#include "tools/map_analysis/column_masks.h"
 #include "world/map_reader.h"
+#include "world/start_areas.h"
 #include "world/voxel_world.h"
 
 namespace garagegen {
@@ -20,31 +26,77 @@ namespace garagegen {
 namespace {
 
 const char kUsage[] =
-    "usage: vxlcheck MAP.vxl [--json OUT.json] [--strict]\n"
+    "usage: vxlcheck MAP.vxl [--json OUT.json] [--meta OUT.txt [--name TEXT] [--author TEXT]\n"
+    "                [--description TEXT]] [--strict]\n"
     "Checks a VXL map: sizes and loader limits, floating parts, standing places in the start areas,\n"
     "where each team can walk and jump.\n"
-    "  --json OUT.json  also write the findings as JSON to OUT.json\n"
-    "  --strict         exit with status 3 when there is a problem (a team that cannot walk to\n"
-    "                   the other team's start area is one) or a floating part\n"
-    "  -h, --help       show this text\n"
-    "Exit status: 0 the map reads, 1 it cannot be read (or the JSON cannot be written),\n"
-    "2 a bad command line, 3 --strict found a problem (such as a start area that the other\n"
-    "team cannot reach walking) or a floating part.\n";
+    "  --json OUT.json     also write the findings as JSON to OUT.json\n"
+    "  --meta OUT.txt      also write the metadata file a server loads beside the map (name it\n"
+    "                      as the map, with .txt for .vxl): each team's spawns on its storeys,\n"
+    "                      its flag and its base\n"
+    "  --name TEXT         the map's name in that file (default: the map's file name without .vxl)\n"
+    "  --author TEXT       its author (default: none written)\n"
+    "  --description TEXT  its description (default: none written)\n"
+    "  --strict            exit with status 3 when there is a problem (a team that cannot walk to\n"
+    "                      the other team's start area is one) or a floating part\n"
+    "  -h, --help          show this text\n"
+    "Exit status: 0 the map reads, 1 it cannot be read (or the JSON or the metadata file cannot\n"
+    "be written), 2 a bad command line, 3 --strict found a problem (such as a start area that the\n"
+    "other team cannot reach walking) or a floating part.\n";
 
 struct CheckOptions {
   std::string map_path;
   std::string json_path;  // empty: no JSON
+  std::string meta_path;  // empty: no metadata file
+  std::optional<std::string> name, author, description;  // for the metadata file
   bool strict = false;
   bool help = false;      // -h or --help: print the usage, nothing else
 };
 
-enum OptionCode { kJson, kStrict, kHelp };
+enum OptionCode { kJson, kMeta, kName, kAuthor, kDescription, kStrict, kHelp };
 
 constexpr LongOption kCheckOptions[] = {
     {"json", 0, true, kJson},
+    {"meta", 0, true, kMeta},
+    {"name", 0, true, kName},
+    {"author", 0, true, kAuthor},
+    {"description", 0, true, kDescription},
     {"strict", 0, false, kStrict},
     {"help", 'h', false, kHelp},
 };
+
+// Takes the path of an output option given once, not empty.
+bool take_output_path(const GivenOption& given, const char* option, std::string* path, std::string* problem) {
+  if (!path->empty()) {
+    *problem = std::string(option) + " given twice";
+    return false;
+  }
+  if (given.value.empty()) {
+    *problem = "option '" + std::string(option) + "' needs a value";
+    return false;
+  }
+  *path = given.value;
+  return true;
+}
+
+// The long name of the option with code.
+const char* long_name(int code) {
+  for (const LongOption& option : kCheckOptions) {
+    if (option.code == code) return option.name;
+  }
+  return "";
+}
+
+// Takes the text of a metadata option given once; an empty text is a text.
+bool take_text(const GivenOption& given, const std::string& option, std::optional<std::string>* text,
+               std::string* problem) {
+  if (*text) {
+    *problem = option + " given twice";
+    return false;
+  }
+  *text = given.value;
+  return true;
+}
 
 // The options of argv, or nothing with the problem in *problem.
 std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::string* problem) {
@@ -52,21 +104,27 @@ std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::stri
       parse_long_options(std::vector<std::string>(argv, argv + argc), kCheckOptions, problem);
   if (!line) return std::nullopt;
   CheckOptions options;
-  bool have_json = false;
+  std::string text_without_meta;  // the first metadata text option given, to name it
   for (const GivenOption& given : line->options) {
+    bool taken = true;
     switch (given.code) {
       case kJson:
-        if (have_json) {
-          *problem = "--json given twice";
-          return std::nullopt;
-        }
-        have_json = true;
-        if (given.value.empty()) {
-          *problem = "option '--json' needs a value";
-          return std::nullopt;
-        }
-        options.json_path = given.value;
+        taken = take_output_path(given, "--json", &options.json_path, problem);
         break;
+      case kMeta:
+        taken = take_output_path(given, "--meta", &options.meta_path, problem);
+        break;
+      case kName:
+      case kAuthor:
+      case kDescription: {
+        const std::string option = "--" + std::string(long_name(given.code));
+        if (text_without_meta.empty()) text_without_meta = option;
+        std::optional<std::string>* text = given.code == kName     ? &options.name
+                                           : given.code == kAuthor ? &options.author
+                                                                   : &options.description;
+        taken = take_text(given, option, text, problem);
+        break;
+      }
       case kStrict:
         options.strict = true;
         break;
@@ -74,6 +132,15 @@ std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::stri
         options.help = true;
         return options;
     }
+    if (!taken) return std::nullopt;
+  }
+  if (!text_without_meta.empty() && options.meta_path.empty()) {
+    *problem = "option '" + text_without_meta + "' needs --meta";
+    return std::nullopt;
+  }
+  if (!options.json_path.empty() && options.json_path == options.meta_path) {
+    *problem = "--json and --meta name the same file";
+    return std::nullopt;
   }
   if (line->arguments.size() != 1) {
     *problem = line->arguments.empty() ? "no map given" : "more than one map given";
@@ -81,6 +148,30 @@ std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::stri
   }
   options.map_path = line->arguments[0];
   return options;
+}
+
+// Chooses the metadata of the map in world and writes its file to options.meta_path,
+// atomically. On failure returns false with the reason in *reason.
+bool write_metadata_file(const VoxelWorld& world, const CheckOptions& options, std::string* reason) {
+  const ColumnMasks masks = make_column_masks(world);
+  if (!masks.bits) {
+    *reason = "out of memory";
+    return false;
+  }
+  const std::optional<MapMetadata> metadata =
+      choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas());
+  if (!metadata) {
+    *reason = "out of memory";
+    return false;
+  }
+  MetadataStrings strings;
+  strings.name = options.name ? *options.name : map_name_from_path(options.map_path);
+  strings.author = options.author;
+  strings.description = options.description;
+  const std::string text = metadata_file_text(*metadata, strings);
+  return write_file_atomically(options.meta_path,
+                               std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                               reason);
 }
 
 int cannot_read(const std::string& path, const std::string& reason) {
@@ -118,9 +209,11 @@ int run_check(int argc, char** argv) {
     }
     return cannot_read(path, read_problem.reason);
   }
-  if (!options.json_path.empty() && file_identity(options.json_path) == map_identity) {
-    std::fprintf(stderr, "vxlcheck: cannot write '%s': it is the map being read\n", options.json_path.c_str());
-    return kCheckUnreadable;
+  for (const std::string& output : {options.json_path, options.meta_path}) {
+    if (!output.empty() && file_identity(output) == map_identity) {
+      std::fprintf(stderr, "vxlcheck: cannot write '%s': it is the map being read\n", output.c_str());
+      return kCheckUnreadable;
+    }
   }
   VoxelWorld world = make_voxel_world();
   if (!world.solid) {
@@ -147,6 +240,16 @@ int run_check(int argc, char** argv) {
     std::span<const uint8_t> json_bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (!write_file_atomically(options.json_path, json_bytes, &reason)) {
       std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.json_path.c_str(), reason.c_str());
+      status = kCheckUnreadable;
+    }
+  }
+  if (!options.meta_path.empty()) {
+    if (!metadata_pairs_with_map(options.meta_path, path)) {
+      std::fprintf(stderr, "vxlcheck: warning: a server pairs NAME.vxl with NAME.txt; '%s' does not pair with '%s'\n",
+                    options.meta_path.c_str(), path.c_str());
+    }
+    if (!write_metadata_file(world, options, &reason)) {
+      std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.meta_path.c_str(), reason.c_str());
       status = kCheckUnreadable;
     }
   }

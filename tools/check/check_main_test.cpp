@@ -80,7 +80,8 @@ TEST_F(RunCheckTest, HelpGoesToStandardOutput) {
   for (const char* flag : {"-h", "--help"}) {
     CheckRun result = run({flag});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out.rfind("usage: vxlcheck MAP.vxl [--json OUT.json] [--strict]\n", 0), 0u) << result.out;
+    EXPECT_EQ(result.out.rfind("usage: vxlcheck MAP.vxl [--json OUT.json] [--meta OUT.txt [--name TEXT] [--author TEXT]\n", 0), 0u)
+        << result.out;
     EXPECT_EQ(result.err, "");
   }
 }

@@ -1,12 +1,14 @@
 // Our own maps, as a user makes and checks them: garagegen writes a map, vxlcheck reads it
-// back and judges it, and the walk analysis follows the players. Every run of seed 1337
-// below must hold together and play: the four decks the storeys, each team able to walk
-// to the other.
+// back, judges it and writes its metadata file, and the walk analysis follows the
+// players. Every run of seed 1337 below must hold together and play: the four decks the
+// storeys, each team able to walk to the other, spawns and entities on the decks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <ostream>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "support/number_format.h"
 #include "support/program_run.h"
 #include "support/scoped_temp_dir.h"
+#include "tools/check/metadata_test_support.h"
 #include "tools/map_analysis/column_masks.h"
 #include "tools/map_analysis/walk_analysis.h"
 #include "world/map_reader.h"
@@ -33,6 +36,7 @@ struct GeneratedRun {
   const char* name;     // the test's name
   const char* options;  // besides -s 1337 and -o
   bool over_limit;      // the map passes the size limit (sizes measured when this test was written)
+  bool decks_only = true;  // each team's spawn storeys are the four decks and nothing else
 };
 
 // The default run and the options that change the vehicles the most.
@@ -40,7 +44,10 @@ const GeneratedRun kRuns[] = {
     {"Default", "", false},        // 10,202,968 bytes
     {"Scale50", "-r 50", false},     // half-size vehicles, 9,310,796 bytes
     {"Scale150", "-r 150", true},     // 10,533,872 bytes
-    {"Scale300", "-r 300", false},    // the largest vehicles, fewer of them: 10,414,040 bytes
+    // The largest vehicles, fewer of them: 10,414,040 bytes. Three times as tall, the roofs
+    // of some rise to 21 and 38 (blue) or 31 (green), and players walk onto them and off
+    // them, so those heights hold 1% of a team's candidates besides the decks.
+    {"Scale300", "-r 300", false, false},
     {"Recoloured", "-c -g 100", false}, // recoloured, long groups
     {"AllSpaces", "-n 828", true},     // every space tried: 11,893,680 bytes
 };
@@ -54,11 +61,15 @@ TEST_P(GeneratedMap, HoldsTogetherAndWarnsOfItsSize) {
   ScopedTempDir dir;
   ASSERT_FALSE(dir.path.empty());
   const std::string map = dir.path + "/garage.vxl", json_path = dir.path + "/garage.json";
+  const std::string meta = dir.path + "/garage.txt";
   const ProgramRun made =
       run_program(kSource, "'" + kBinaries + "/garagegen' -s 1337 -o '" + map + "' " + run.options);
   ASSERT_EQ(made.status, 0) << made.err;
-  const ProgramRun checked = run_program(kSource, "'" + kBinaries + "/vxlcheck' '" + map + "' --json '" + json_path + "'");
-  ASSERT_EQ(checked.status, 0) << checked.err;
+  const ProgramRun checked = run_program(
+      kSource, "'" + kBinaries + "/vxlcheck' '" + map + "' --json '" + json_path + "' --meta '" + meta + "' --strict");
+  // --strict fails only for the size.
+  ASSERT_EQ(checked.status, run.over_limit ? 3 : 0) << checked.err;
+  EXPECT_EQ(checked.err, "");
   std::ifstream in(json_path);
   const nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
   ASSERT_FALSE(report.is_discarded());
@@ -90,6 +101,18 @@ TEST_P(GeneratedMap, HoldsTogetherAndWarnsOfItsSize) {
   EXPECT_EQ(find_storeys(places_in_both(blue, green)), (std::vector<int>{2, 19, 36, 53}));
   EXPECT_GT(count_places(places_in_both(blue, green_start)), 0) << "blue cannot reach green's start area walking";
   EXPECT_GT(count_places(places_in_both(green, blue_start)), 0) << "green cannot reach blue's start area walking";
+
+  // The metadata file, run in python3: both teams spawn on the four decks, and every
+  // answer is a candidate of the map read back.
+  const std::set<int> decks = {2, 19, 36, 53};
+  for (const TeamTruth& truth : team_truths(map)) {
+    if (run.decks_only) {
+      EXPECT_EQ(truth.storeys, decks);
+    } else {
+      EXPECT_TRUE(std::includes(truth.storeys.begin(), truth.storeys.end(), decks.begin(), decks.end()));
+    }
+  }
+  expect_metadata_answers_from_the_map(map, run_metadata_harness(meta, 4000), 4000);
 }
 
 std::string run_name(const ::testing::TestParamInfo<GeneratedRun>& info) { return info.param.name; }
