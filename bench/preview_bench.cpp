@@ -1,6 +1,7 @@
 // Every picture vxlpreview makes of one garage map: top view, a storey cutaway, the four
-// storeys side by side and the oblique view, each encoded as PNG. The map is read back
-// from its file bytes first, so hidden voxels carry no colour, as in vxlpreview.
+// storeys side by side, the oblique view and the storeys tinted by reach, each encoded
+// as PNG. The map is read back from its file bytes first, so hidden voxels carry no
+// colour, as in vxlpreview.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "tools/preview/image.h"
 #include "tools/preview/iso_view.h"
 #include "tools/preview/png_encode.h"
+#include "tools/preview/reach_view.h"
 #include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
 #include "world/map_reader.h"
@@ -63,6 +65,7 @@ void BM_AllPictures(benchmark::State& state) {
     bytes += encode(render_cut_view(world, kStoreyCutHeights[0]));
     bytes += encode(render_storeys_view(world));
     bytes += encode(render_iso_view(world));
+    bytes += encode(render_reach_view(world));
   }
   state.counters["png_bytes"] = static_cast<double>(bytes);
 }
@@ -80,13 +83,14 @@ void BM_OneView(benchmark::State& state) {
       case 0: encode(render_top_view(world)); break;
       case 1: encode(render_cut_view(world, kStoreyCutHeights[0])); break;
       case 2: encode(render_storeys_view(world)); break;
-      default: encode(render_iso_view(world)); break;
+      case 3: encode(render_iso_view(world)); break;
+      default: encode(render_reach_view(world)); break;
     }
   }
-  const char* kNames[] = {"top", "cut", "storeys", "iso"};
+  const char* kNames[] = {"top", "cut", "storeys", "iso", "reach"};
   state.SetLabel(kNames[state.range(0)]);
 }
-BENCHMARK(BM_OneView)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneView)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace garagegen

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Generates garage.vxl with the sample vehicles, then its preview picture, its check report and
+# Generates garage.vxl with the sample vehicles, then its preview pictures, its check report and
 # the metadata file garage.txt that a server loads beside it.
 set -euo pipefail
 build=${1:-build}
@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 "$build/garagegen" -s "$seed" -o garage.vxl
 if [ -x "$build/vxlpreview" ]; then
   "$build/vxlpreview" garage.vxl --storeys -o garage.png
+  "$build/vxlpreview" garage.vxl --reach -o garage-reach.png
   echo "Map:     $(pwd)/garage.vxl"
   echo "Preview: $(pwd)/garage.png"
+  echo "Reach:   $(pwd)/garage-reach.png"
 fi
 if [ -x "$build/vxlcheck" ]; then
   "$build/vxlcheck" garage.vxl --meta garage.txt

@@ -20,7 +20,8 @@ PlaceSet reached_by_none(const PlaceSet& all, const std::vector<const PlaceSet*>
 
 }  // namespace
 
-std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const std::vector<StartArea>& areas) {
+std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
+                                       bool jumping) {
   WalkSets sets;
   sets.places = find_places(solid);
   if (sets.places.words.empty()) return std::nullopt;
@@ -28,7 +29,7 @@ std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const st
     TeamReach team;
     team.start = places_in_area(sets.places, area);
     team.walking = reach_from(solid, team.start, false);
-    team.jumping = reach_from(solid, team.start, true);
+    if (jumping) team.jumping = reach_from(solid, team.start, true);
     sets.teams.push_back(std::move(team));
   }
   return sets;
@@ -41,9 +42,18 @@ PlaceSet reached_by_every_team_walking(const WalkSets& sets) {
   return every;
 }
 
+std::optional<std::vector<int>> find_map_storeys(std::span<const uint64_t> solid,
+                                                 const std::vector<StartArea>& areas) {
+  std::optional<WalkSets> sets = find_walk_sets(solid, areas, false);
+  if (!sets) return std::nullopt;
+  return find_storeys(reached_by_every_team_walking(*sets));
+}
+
 std::optional<WalkReport> make_walk_report(const WalkSets& sets, const std::vector<StartArea>& areas,
                                            int max_islands) {
   if (sets.places.words.size() != kColumnCount || sets.teams.size() != areas.size()) return std::nullopt;
+  for (const TeamReach& team : sets.teams)
+    if (team.jumping.words.size() != kColumnCount) return std::nullopt;
   WalkReport report;
   report.places = count_places(sets.places);
   report.places_at = count_places_by_height(sets.places);

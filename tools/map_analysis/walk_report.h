@@ -31,12 +31,19 @@ struct WalkSets {
   std::vector<TeamReach> teams;  // in the order of the start areas
 };
 
-// Finds the places and each area's reach. Returns nothing when solid does not hold
-// kColumnCount words.
-std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const std::vector<StartArea>& areas);
+// Finds the places and each area's reach; with jumping false, the teams' jumping sets
+// are left without words (the walking reach alone costs half as much). Returns nothing
+// when solid does not hold kColumnCount words.
+std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
+                                       bool jumping = true);
 
 // The places that every team reaches walking; none without teams.
 PlaceSet reached_by_every_team_walking(const WalkSets& sets);
+
+// The storeys of the map for the teams of areas: find_storeys of the places every team
+// reaches walking. Returns nothing when solid does not hold kColumnCount words.
+std::optional<std::vector<int>> find_map_storeys(std::span<const uint64_t> solid,
+                                                 const std::vector<StartArea>& areas);
 
 struct WalkTeam {
   std::string name;

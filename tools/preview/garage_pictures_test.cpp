@@ -2,6 +2,7 @@
 // the garage's layout fixes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "garage/seeded_garage_test_support.h"
 #include "tools/preview/png_encode.h"
 #include "tools/preview/png_test_util.h"
+#include "tools/preview/reach_view.h"
 #include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
 #include "world/map_reader.h"
@@ -51,16 +53,23 @@ class GaragePictures : public testing::Test {
     ASSERT_TRUE(read_map(map, world, &reason)) << reason;
     top_ = through_png(render_top_view(world));
     storeys_ = through_png(render_storeys_view(world));
+    reach_ = through_png(render_reach_view(world));
   }
   static void TearDownTestSuite() {
     top_.reset();
     storeys_.reset();
+    reach_.reset();
   }
-  void SetUp() override { ASSERT_TRUE(top_ && storeys_) << "the pictures were not made"; }
+  void SetUp() override { ASSERT_TRUE(top_ && storeys_ && reach_) << "the pictures were not made"; }
   // Pixel (x, y) of the storey-0 cutaway, cut at z = 13.
   static Rgb storey0(int x, int y) { return pixel_at(*storeys_, storey_panel_left(0) + x, kStoreyPanelTop + y); }
+  // Pixel (x, y) of panel storey of the reach view.
+  static Rgb reach(int storey, int x, int y) {
+    return pixel_at(*reach_, storey_panel_left(storey) + x, kStoreyPanelTop + y);
+  }
   static inline std::optional<Image> top_;
   static inline std::optional<Image> storeys_;
+  static inline std::optional<Image> reach_;
 };
 
 TEST_F(GaragePictures, TopViewShowsTheDarkOuterWall) {
@@ -99,6 +108,21 @@ TEST_F(GaragePictures, StoreyZeroShowsTheCarInItsBay) {
   EXPECT_LT(blue(car), 80);
   // The ground deck's edge bays at x < 43 lie open to the sky: the top view shows it too.
   EXPECT_GT(red(pixel_at(*top_, 16, 47)), 2 * green(pixel_at(*top_, 16, 47)));
+}
+
+// The reach view has the storeys' panels at the same cuts; a deck that both teams walk
+// shows near-white, the tops of the car and the outer wall, which nobody walks onto, red.
+TEST_F(GaragePictures, ReachViewTintsDecksWalkedByBothAndTopsNobodyReaches) {
+  ASSERT_EQ(reach_->width, storeys_->width);
+  EXPECT_EQ(reach(0, 10, 100), reach_tint(storey0(10, 100), Reached::kBoth));
+  EXPECT_EQ(reach(0, 16, 47), reach_tint(storey0(16, 47), Reached::kNeither));
+  Rgb wall = reach(3, 5, 5);  // the outer wall's top at z 59, in the top storey's panel
+  EXPECT_GT(red(wall), 2 * green(wall));
+  EXPECT_GT(red(wall), 2 * blue(wall));
+  // The top deck at (200, 130), in no start area: walked by both.
+  Rgb deck = reach(3, 200, 130);
+  EXPECT_LT(std::abs(red(deck) - blue(deck)), 0x20);
+  EXPECT_GT(red(deck), 0x90);
 }
 
 TEST_F(GaragePictures, NoColumnOfTheGarageIsEmpty) {

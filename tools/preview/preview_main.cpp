@@ -13,6 +13,7 @@
 #include "tools/preview/image.h"
 #include "tools/preview/iso_view.h"
 #include "tools/preview/png_encode.h"
+#include "tools/preview/reach_view.h"
 #include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
 #include "world/map_reader.h"
@@ -21,18 +22,19 @@
 namespace garagegen {
 
 const char kPreviewUsage[] =
-    "usage: vxlpreview MAP.vxl [--top | --cut Z | --storeys | --iso] [--scale N] [-o OUT.png]\n"
+    "usage: vxlpreview MAP.vxl [--top | --cut Z | --storeys | --iso | --reach] [--scale N] [-o OUT.png]\n"
     "  --top       the map from straight above, each column's topmost voxel shaded by height (default)\n"
     "  --cut Z     the same with everything above height Z removed (Z from 0 to 63, 0 the ground)\n"
-    "  --storeys   the four storeys side by side, each cut just above its cars\n"
+    "  --storeys   the storeys (where both teams walk) side by side, each cut just above its cars\n"
     "  --iso       the whole map seen from above at an angle, faces shaded by direction\n"
+    "  --reach     the storeys with every place tinted by which team reaches it walking\n"
     "  --scale N   enlarge every pixel to N x N pixels (N from 1 to 8; default 1)\n"
     "  -o OUT.png  the picture to write (default: MAP with .vxl replaced by .png)\n"
     "  -h, --help  print this text and exit\n";
 
 namespace {
 
-enum class View { kTop, kCut, kStoreys, kIso };
+enum class View { kTop, kCut, kStoreys, kIso, kReach };
 
 struct PreviewOptions {
   std::string map_path;
@@ -43,12 +45,12 @@ struct PreviewOptions {
   bool help = false;
 };
 
-enum OptionCode { kOptTop, kOptCut, kOptStoreys, kOptIso, kOptScale, kOptOutput, kOptHelp };
+enum OptionCode { kOptTop, kOptCut, kOptStoreys, kOptIso, kOptReach, kOptScale, kOptOutput, kOptHelp };
 
 constexpr LongOption kPreviewOptions[] = {
-    {"top", 0, false, kOptTop},         {"cut", 0, true, kOptCut},     {"storeys", 0, false, kOptStoreys},
-    {"iso", 0, false, kOptIso},         {"scale", 0, true, kOptScale}, {nullptr, 'o', true, kOptOutput},
-    {"help", 'h', false, kOptHelp},
+    {"top", 0, false, kOptTop},       {"cut", 0, true, kOptCut},       {"storeys", 0, false, kOptStoreys},
+    {"iso", 0, false, kOptIso},       {"reach", 0, false, kOptReach},  {"scale", 0, true, kOptScale},
+    {nullptr, 'o', true, kOptOutput}, {"help", 'h', false, kOptHelp},
 };
 
 // A decimal integer from lo to hi, digits only; anything else is nullopt.
@@ -90,13 +92,15 @@ std::optional<PreviewOptions> parse_preview_options(int argc, char** argv, std::
       case kOptCut:
       case kOptStoreys:
       case kOptIso:
+      case kOptReach:
         if (++views > 1) {
-          *problem = "give at most one of --top, --cut, --storeys and --iso";
+          *problem = "give at most one of --top, --cut, --storeys, --iso and --reach";
           return std::nullopt;
         }
         if (given.code == kOptTop) options.view = View::kTop;
         if (given.code == kOptStoreys) options.view = View::kStoreys;
         if (given.code == kOptIso) options.view = View::kIso;
+        if (given.code == kOptReach) options.view = View::kReach;
         if (given.code == kOptCut) {
           std::optional<int> z = parse_bounded(given.value, 0, kWorldZ - 1);
           if (!z) {
@@ -147,6 +151,8 @@ Image render_view(const VoxelWorld& world, const PreviewOptions& options) {
       return render_storeys_view(world);
     case View::kIso:
       return render_iso_view(world);
+    case View::kReach:
+      return render_reach_view(world);
   }
   return Image{};
 }

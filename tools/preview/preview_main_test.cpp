@@ -16,6 +16,7 @@
 #include "support/output_capture_test_support.h"
 #include "support/program_run.h"
 #include "tools/preview/png_test_util.h"
+#include "tools/preview/reach_view.h"
 #include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
 #include "world/map_writer.h"
@@ -72,9 +73,10 @@ TEST(RunPreview, BadCommandLinesExitTwoWithTheProblemAndTheUsage) {
       {{}, "no map given"},                                       // nothing at all
       {{"--iso"}, "no map given"},                                // a view but no map
       {{"a.vxl", "b.vxl"}, "more than one map given"},           // two maps
-      {{"a.vxl", "--top", "--iso"}, "give at most one of --top, --cut, --storeys and --iso"},
-      {{"a.vxl", "--storeys", "--storeys"}, "give at most one of --top, --cut, --storeys and --iso"},
-      {{"a.vxl", "--cut", "5", "--top"}, "give at most one of --top, --cut, --storeys and --iso"},
+      {{"a.vxl", "--top", "--iso"}, "give at most one of --top, --cut, --storeys, --iso and --reach"},
+      {{"a.vxl", "--storeys", "--storeys"}, "give at most one of --top, --cut, --storeys, --iso and --reach"},
+      {{"a.vxl", "--cut", "5", "--top"}, "give at most one of --top, --cut, --storeys, --iso and --reach"},
+      {{"a.vxl", "--reach", "--storeys"}, "give at most one of --top, --cut, --storeys, --iso and --reach"},
       {{"a.vxl", "--scale", "0"}, "--scale needs an integer from 1 to 8, not '0'"},
       {{"a.vxl", "--scale", "9"}, "--scale needs an integer from 1 to 8, not '9'"},
       {{"a.vxl", "--scale", "2x"}, "--scale needs an integer from 1 to 8, not '2x'"},
@@ -164,6 +166,7 @@ TEST_F(PreviewCommand, WritesEachViewBesideTheMapOrToDashO) {
   const Case kCases[] = {
       {{"--cut", "3", "--scale", "2"}, 1024, 1024},
       {{"--storeys"}, storey_panel_left(kStoreyCount), kStoreyPanelTop + 512 + kStoreyMargin},
+      {{"--reach"}, storey_panel_left(kStoreyCount), kStoreyPanelTop + 512 + kStoreyMargin + reach_legend_band(storey_panel_left(kStoreyCount))},
       {{"--iso", "--scale=1"}, 2048, 1151},
   };
   for (const Case& c : kCases) {

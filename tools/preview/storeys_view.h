@@ -1,18 +1,31 @@
-// The four storeys of the garage side by side, each a cutaway labelled with its number.
+// The storeys of a map side by side, each a cutaway labelled with its number. The storeys
+// are those of the walk analysis: the heights holding at least 1% of the places that both
+// teams reach walking (in the garage, its four decks).
 #pragma once
 
+#include <span>
+#include <vector>
+
+#include "tools/map_analysis/column_masks.h"
 #include "tools/preview/image.h"
 #include "world/voxel_world.h"
 
 namespace garagegen {
 
+// The garage's four storeys, and the cuts of a map without any storey.
 inline constexpr int kStoreyCount = 4;
 
-// Cut height of each storey: its deck top T (2, 19, 36, 53) plus 11. Cars stand from
-// T + 1 to about T + 10; the next deck's beams and light bars begin at T + 12 and its
-// slab at T + 14, so the cut shows the storey's floor, markings, columns and cars with
-// nothing of the ceiling. The top storey has no ceiling: its cut is the top of the world.
+// Cut height of each of the garage's storeys: its deck top T (2, 19, 36, 53) plus 11.
+// Cars stand from T + 1 to about T + 10; the next deck's beams and light bars begin at
+// T + 12 and its slab at T + 14, so the cut shows the storey's floor, markings, columns
+// and cars with nothing of the ceiling. The top storey has no ceiling: its cut is the top
+// of the world. A map with no storey is cut at these four heights too.
 inline constexpr int kStoreyCutHeights[kStoreyCount] = {13, 30, 47, 63};
+inline constexpr int kStoreyCutAbove = 11;  // a cut lies this far above its storey
+
+// The cut of each storey (heights rising): storey + 11, but below the next storey and
+// within the world; the four cuts above when there is no storey.
+std::vector<int> storey_cut_heights(const std::vector<int>& storeys);
 
 // Layout of the picture: a dark frame, a band of labels on top, the panels in a row.
 inline constexpr int kStoreyMargin = 16;
@@ -24,8 +37,17 @@ constexpr int storey_panel_left(int storey) { return kStoreyMargin + storey * (k
 // Top edge of every panel.
 inline constexpr int kStoreyPanelTop = kStoreyMargin + kStoreyLabelBand;
 
-// Storey s is render_cut_view at kStoreyCutHeights[s], put at (storey_panel_left(s),
-// kStoreyPanelTop), with "STOREY s" and its cut height written above it. Returns an
+// The panels (512 x 512 each) in a row, panel s at (storey_panel_left(s), kStoreyPanelTop)
+// with "STOREY s" and "CUT AT Z cuts[s]" above it, and bottom_band rows of frame below the
+// bottom margin for the caller to draw in. Returns an empty image when the memory cannot
+// be had. REQUIRES: as many cuts as panels, at least one.
+Image lay_out_storey_panels(std::span<const Image> panels, std::span<const int> cuts, int bottom_band);
+
+// Storey s is render_cut_view at cuts[s], laid out by lay_out_storey_panels. Returns an
+// empty image when the memory cannot be had. REQUIRES: at least one cut, each 0 to 63.
+Image render_storeys_view(const VoxelWorld& world, const ColumnMasks& masks, const std::vector<int>& cuts);
+
+// The same for the map's own storeys (walk analysis, the default start areas). Returns an
 // empty image when the memory cannot be had.
 Image render_storeys_view(const VoxelWorld& world);
 
