@@ -1,5 +1,8 @@
 #include "vehicles/kv6_reader.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -10,6 +13,7 @@
 
 #include "support/byte_coding.h"
 #include "support/file_access.h"
+#include "support/scoped_temp_dir.h"
 #include "vehicles/kv6_test_support.h"
 
 namespace garagegen {
@@ -226,6 +230,29 @@ TEST(ReadKv6Sizes, GivesSizesOnlyWithinTheLimits) {
   std::vector<uint8_t> bytes = sound_file();
   bytes.pop_back();
   EXPECT_FALSE(read_kv6_sizes(bytes));
+}
+
+// A model cannot list more voxels than it has cells; with that rule the largest sound
+// file is 538,973,216 bytes (32 + 8 * 2^26 + 4 * 1024 + 2 * 1024^2, and 1,024 bytes of
+// palette), and a larger one is refused before it is read.
+TEST(ParseKv6Model, RefusesMoreVoxelsThanCells) {
+  for (int32_t records : {6, 7}) {
+    // A 1 x 2 x 3 model, every column count 0, with records of zeros to fill the file.
+    std::vector<uint8_t> bytes = {'K', 'v', 'x', 'l'};
+    for (int32_t v : {1, 2, 3, 0, 0, 0, records}) put_fixed32(bytes, static_cast<uint32_t>(v));
+    bytes.resize(bytes.size() + 8 * size_t(records) + 4 + 2 * 2, 0);
+    EXPECT_EQ(parse_kv6_model(bytes).has_value(), records <= 6) << records;
+  }
+  EXPECT_EQ(kMaxKv6FileBytes, 538973216);
+  ScopedTempDir dir;
+  const std::string path = dir.path + "/huge.kv6";
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, kMaxKv6FileBytes + 1), 0);  // sparse: no disk space
+  close(fd);
+  ReadProblem problem;
+  EXPECT_FALSE(read_whole_file(path, kMaxKv6FileBytes, &problem));
+  EXPECT_EQ(problem.failure, ReadFailure::kTooLarge);
 }
 
 TEST(LoadKv6Model, GivesNothingForAFileThatCannotBeRead) {
