@@ -7,6 +7,7 @@
 
 #include "driver/generation.h"
 #include "driver/options.h"
+#include "garage/garage_design.h"
 #include "garage/parking_spaces.h"
 #include "support/number_format.h"
 #include "support/random.h"
@@ -45,6 +46,17 @@ int run_main(int argc, char** argv) {
     std::fprintf(stderr, "garagegen: cannot write the usage: %s\n", reason.c_str());
     return 1;
   }
+  // The layout's name is checked once every option has been read, before anything runs.
+  GarageLayout layout = GarageLayout::classic;
+  if (const std::optional<std::string>& name = table.entries[static_cast<unsigned char>('l')]) {
+    const std::optional<GarageLayout> named = parse_layout(*name);
+    if (!named) {
+      std::fprintf(stderr, "garagegen: unknown layout '%s' (known: classic, varied)\n", name->c_str());
+      return 2;
+    }
+    layout = *named;
+  }
+  const GarageDesign design = layout == GarageLayout::varied ? choose_varied_design(settings.seed) : kClassicDesign;
 
   VoxelWorld world = make_voxel_world();
   if (!world.solid) {
@@ -57,7 +69,7 @@ int run_main(int argc, char** argv) {
   std::printf("Generating to '%s' using seed '%d'\n", settings.output_path.c_str(), settings.seed);
   random_seed(random, settings.seed);
   const GenerationResult generated =
-      run_generation(world, lists, random, table, settings.debug_flag, stdout, stderr, settings.output_path);
+      run_generation(world, lists, random, table, settings.debug_flag, stdout, stderr, settings.output_path, design);
   if (generated.kind != GenerationResult::kDrawn) {
     std::fflush(stdout);
     if (generated.kind == GenerationResult::kNoMemoryForModel) {
@@ -81,6 +93,9 @@ int run_main(int argc, char** argv) {
   }
   // A map that servers may refuse to re-save is still a map: a warning, not a failure.
   std::fputs(map_size_warning(settings.output_path, written).c_str(), stderr);
+  if (layout == GarageLayout::varied) {
+    std::printf("Design: %s\n", describe_design(design, generated.garage).c_str());
+  }
   std::fputs("Finished\n", stdout);
   return 0;
 }

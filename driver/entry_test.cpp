@@ -166,6 +166,58 @@ TEST_F(EntryTest, MissingParameterWritesNothing) {
   EXPECT_TRUE(entries(dir_.path).empty());
 }
 
+// An unknown layout ends the run before the start line, once every option has been read
+// (so -h still prints the usage wherever it stands).
+TEST_F(EntryTest, UnknownLayoutEndsTheRunBeforeTheStartLine) {
+  struct Case {
+    std::vector<std::string> line;
+    const char* err;  // nullptr: the usage text on standard output, status 0
+  } cases[] = {
+      {{"-l", "Classic", "-o", "m.vxl"}, "garagegen: unknown layout 'Classic' (known: classic, varied)\n"},
+      {{"-lc", "-o", "m.vxl"}, "garagegen: unknown layout 'c' (known: classic, varied)\n"},
+      {{"-l", "-c", "-o", "m.vxl"}, "garagegen: unknown layout '-c' (known: classic, varied)\n"},
+      {{"-o", "m.vxl", "-l", "bogus", "-s", "5"}, "garagegen: unknown layout 'bogus' (known: classic, varied)\n"},
+      {{"-l", "bogus", "-h"}, nullptr},
+      {{"-h", "-l", "bogus"}, nullptr},
+      {{"-o", "m.vxl", "-l"}, "garagegen: option '-l' needs a parameter\n"},
+  };
+  for (const Case& t : cases) {
+    Outcome o = run(t.line, dir_.path);
+    if (t.err == nullptr) {
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(o.out, usage_text(kProgram));
+      EXPECT_EQ(o.err, "");
+    } else {
+      EXPECT_EQ(o.status, 2);
+      EXPECT_EQ(o.out, "");
+      EXPECT_EQ(o.err, t.err);
+    }
+  }
+  EXPECT_TRUE(entries(dir_.path).empty());
+}
+
+// -l classic is the default garage, byte for byte; -l varied is another garage, the same
+// on every run of a seed, and says what it is just before "Finished".
+TEST_F(EntryTest, LayoutsClassicAndVaried) {
+  const Outcome plain = run({"-s", "9", "-o", "plain.vxl"}, dir_.path);
+  const Outcome classic = run({"-s", "9", "-l", "classic", "-o", "classic.vxl"}, dir_.path);
+  const Outcome varied = run({"-s", "9", "-lvaried", "-o", "varied.vxl"}, dir_.path);
+  const Outcome again = run({"-l", "varied", "-s9", "-o", "again.vxl"}, dir_.path);
+  for (const Outcome* o : {&plain, &classic, &varied, &again}) {
+    EXPECT_EQ(o->status, 0) << o->err;
+    EXPECT_EQ(o->err, "garagegen: warning: no vehicle model loaded from 'pg_cars/1337101_rot90'; the map has no vehicles\n");
+  }
+  EXPECT_EQ(read_file(dir_.path + "/plain.vxl"), read_file(dir_.path + "/classic.vxl"));
+  EXPECT_EQ(classic.out.find("Design:"), std::string::npos);
+  EXPECT_NE(read_file(dir_.path + "/plain.vxl"), read_file(dir_.path + "/varied.vxl"));
+  EXPECT_EQ(read_file(dir_.path + "/varied.vxl"), read_file(dir_.path + "/again.vxl"));
+  const size_t design = varied.out.find("\nDesign: ");
+  ASSERT_NE(design, std::string::npos) << varied.out;
+  const std::string tail = varied.out.substr(design + 1);
+  EXPECT_EQ(tail.substr(tail.find('\n') + 1), "Finished\n");
+  EXPECT_TRUE(tail.find(" decks, ") != std::string::npos && tail.find(" bays\n") != std::string::npos) << tail;
+}
+
 TEST_F(EntryTest, OutputFailuresAreReported) {
   mkdir((dir_.path + "/sub").c_str(), 0755);
   struct Case {

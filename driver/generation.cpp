@@ -140,7 +140,7 @@ void paint_debug_regions(VoxelWorld& world) {
 
 GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random,
                                 const OptionTable& options, int debug_flag, FILE* out, FILE* err,
-                                const std::string& output_path) {
+                                const std::string& output_path, const GarageDesign& design) {
   // The options are read once; nothing below looks at the table again.
   const GeneratorSettings settings = derive_settings(options);
 
@@ -163,7 +163,8 @@ GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomSta
 
   // The garage takes the stream's first draw (the floor shade) and records the spaces.
   FloorShadeField field;
-  build_garage(world, lists, field, random);
+  GenerationResult result;
+  result.garage = build_garage(world, lists, field, random, design);
 
   // Placement needs a model to draw from; without one the garage stays empty.
   if (!library.models.empty()) {
@@ -173,7 +174,7 @@ GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomSta
 
   // The start regions are painted last so that they show on vehicles too.
   if (debug_flag) paint_debug_regions(world);
-  return {};
+  return result;
 }
 
 }  // namespace garagegen

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "garage/garage_design.h"
 #include "garage/parking_spaces.h"
 #include "support/file_access.h"
 #include "support/random.h"
@@ -63,15 +64,18 @@ struct GenerationResult {
     kOutputIsAModel,    // the output path names one of the listed vehicle files; nothing drawn
   } kind = kDrawn;
   std::string path;  // the model, or the output path
+  GarageSummary garage;  // what the garage holds, once drawn
 };
 
-// Draws the map into world (an empty world), filling lists as the garage is built.
+// Draws the map into world (an empty world), the garage after design, filling lists as
+// the garage is built.
 // Prints its progress lines to out, and to err a warning when no vehicle model loaded
 // (the garage is then drawn without vehicles). Right after loading, before anything is
 // drawn, a non-empty output_path that is the same file as any listed vehicle file ends
 // the pass; so does a model whose memory cannot be had. The caller reports either.
 GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random,
                                 const OptionTable& options, int debug_flag, FILE* out = stdout,
-                                FILE* err = stderr, const std::string& output_path = {});
+                                FILE* err = stderr, const std::string& output_path = {},
+                                const GarageDesign& design = kClassicDesign);
 
 }  // namespace garagegen

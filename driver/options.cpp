@@ -62,6 +62,12 @@ void apply_options(RunSettings& settings, OptionTable& table, const std::vector<
   }
 }
 
+std::optional<GarageLayout> parse_layout(std::string_view name) {
+  if (name == "classic") return GarageLayout::classic;
+  if (name == "varied") return GarageLayout::varied;
+  return std::nullopt;
+}
+
 std::string usage_text(const std::string& program) {
   return "Usage: " + program +
          " {options}\n"
@@ -77,7 +83,9 @@ std::string usage_text(const std::string& program) {
          "Embed 'rot90', 'rot180', or 'rot270' in the filename or directory name to rotate the vehicles\n"
          "\n"
          "If no seed is specified, a random one is generated.\n"
-         "If no filename is written, writes to 'c:/program files/korvath/vxl/vrkmap.vxl\n";
+         "If no filename is written, writes to 'c:/program files/korvath/vxl/vrkmap.vxl\n"
+         "   -l {name}   garage layout: classic (default) or varied (the seed chooses the design)\n"
+         "   -r #        vehicle scale in percent, 12.5-300 (default 100)\n";
 }
 
 }  // namespace garagegen

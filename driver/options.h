@@ -34,7 +34,7 @@ std::optional<ParsedCommandLine> parse_options(const std::vector<std::string>& a
                                                std::string_view options_with_parameter, char* missing);
 
 // The option characters that take a parameter.
-inline constexpr std::string_view kOptionsWithParameter = "sonvgr";
+inline constexpr std::string_view kOptionsWithParameter = "sonvgrl";
 
 // The run's own settings, before and after the options are applied.
 struct RunSettings {
@@ -52,7 +52,13 @@ inline constexpr const char* kDefaultOutputPath = "/program files/korvath/vxl/vr
 // table under its character.
 void apply_options(RunSettings& settings, OptionTable& table, const std::vector<std::string>& options);
 
-// The usage text, 14 lines, with program in its first line.
+// The garage layouts that -l names.
+enum class GarageLayout { classic, varied };
+
+// The layout called name (case counts); nothing for any other name.
+std::optional<GarageLayout> parse_layout(std::string_view name);
+
+// The usage text, 16 lines, with program in its first line.
 std::string usage_text(const std::string& program);
 
 }  // namespace garagegen

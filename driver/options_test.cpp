@@ -157,7 +157,8 @@ TEST(ApplyOptions, UsageStopsTheWalk) {
   EXPECT_EQ(set_entries(b.table), 0);
 }
 
-TEST(UsageText, IsTheFourteenLines) {
+// The fourteen lines of the original usage, then the two for -l and -r.
+TEST(UsageText, IsTheFourteenLinesThenLayoutAndScale) {
   const char* lines[] = {
       "Usage: ./garagegen {options}",
       "Options:",
@@ -173,10 +174,35 @@ TEST(UsageText, IsTheFourteenLines) {
       "",
       "If no seed is specified, a random one is generated.",
       "If no filename is written, writes to 'c:/program files/korvath/vxl/vrkmap.vxl",
+      "   -l {name}   garage layout: classic (default) or varied (the seed chooses the design)",
+      "   -r #        vehicle scale in percent, 12.5-300 (default 100)",
   };
   std::string expected;
   for (const char* line : lines) expected += std::string(line) + "\n";
   EXPECT_EQ(usage_text("./garagegen"), expected);
+}
+
+// Layout names are case-sensitive; only the two names are known.
+TEST(ParseLayout, KnowsClassicAndVariedOnly) {
+  EXPECT_EQ(parse_layout("classic"), GarageLayout::classic);
+  EXPECT_EQ(parse_layout("varied"), GarageLayout::varied);
+  for (const char* name : {"", "Classic", "VARIED", "c", "-c", "varied ", "random"}) {
+    EXPECT_FALSE(parse_layout(name).has_value()) << name;
+  }
+}
+
+// -l takes a parameter: joined, as the next argument (even one that begins with '-'),
+// and missing at the end of the command line.
+TEST(ParseOptions, LayoutTakesAParameter) {
+  char missing = 0;
+  auto joined = parse_options({"g", "-lc"}, kOptionsWithParameter, &missing);
+  ASSERT_TRUE(joined);
+  EXPECT_EQ(joined->options, std::vector<std::string>{"lc"});
+  auto next = parse_options({"g", "-l", "-c"}, kOptionsWithParameter, &missing);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->options, std::vector<std::string>{"l-c"});
+  EXPECT_FALSE(parse_options({"g", "-s", "1", "-l"}, kOptionsWithParameter, &missing));
+  EXPECT_EQ(missing, 'l');
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "garage/floor_cell.h"
 #include "garage/garage_dimensions.h"
+#include "garage/varied_garage.h"
 
 namespace garagegen {
 
@@ -167,10 +168,12 @@ void draw_columns_and_stairs(VoxelWorld& world, GarageLists& lists) {
 
 }  // namespace
 
-void build_garage(VoxelWorld& world, GarageLists& lists, FloorShadeField& field, RandomState& random) {
+GarageSummary build_garage(VoxelWorld& world, GarageLists& lists, FloorShadeField& field, RandomState& random,
+                           const GarageDesign& design) {
   // The floor shade's z is the first draw of the stream and the only one made here.
   const float zs = static_cast<float>(random_unit(random) * 256.0);
   generate_floor_shade(field, 512, 512, 5.0f, 25.0f, 0.0f, 0.0f, 0.0f, zs);
+  if (design != kClassicDesign) return build_varied_garage(world, lists, field, design);
 
   // Decks, rails and the rows on them; under each upper deck its ceiling, then the well.
   for (int level = 0; level < kDim.levels; ++level) {
@@ -191,6 +194,12 @@ void build_garage(VoxelWorld& world, GarageLists& lists, FloorShadeField& field,
 
   // Columns last: their stairwells cut through every deck, rail, beam and wall.
   draw_columns_and_stairs(world, lists);
+
+  GarageSummary summary;
+  summary.bays = static_cast<int32_t>(lists.parking_spaces.size());
+  summary.column_lines_x = kDim.column_count;
+  summary.column_lines_y = kDim.column_count;
+  return summary;
 }
 
 }  // namespace garagegen

@@ -1,0 +1,92 @@
+#include "garage/garage_design.h"
+
+#include "support/random.h"
+
+namespace garagegen {
+
+namespace {
+
+// One choice among count values, from the design's own generator.
+int32_t pick(RandomState& choices, int32_t count) {
+  return static_cast<int32_t>(lcg_next(choices) % static_cast<uint32_t>(count));
+}
+
+const char* outline_name(DeckOutline outline) {
+  switch (outline) {
+    case DeckOutline::terrace:
+      return "terrace";
+    case DeckOutline::straight_stack:
+      return "straight stack";
+    case DeckOutline::mixed_sizes:
+      return "decks of mixed sizes";
+  }
+  return "";
+}
+
+const char* ramps_name(RampSystem ramps) {
+  switch (ramps) {
+    case RampSystem::central_well:
+      return "central well ramps";
+    case RampSystem::wall_ramps:
+      return "ramps along the walls";
+    case RampSystem::helix:
+      return "helix ramps";
+  }
+  return "";
+}
+
+}  // namespace
+
+GarageDesign choose_varied_design(int32_t seed) {
+  // A generator of the design's own: the LCG alone, started from the seed's pattern, so
+  // the main stream (floor shade, placement) draws exactly as in a classic run.
+  RandomState choices;
+  lcg_swap_seed(choices, static_cast<uint32_t>(seed));
+  GarageDesign d{};
+  d.decks = 2 + pick(choices, 3);
+  // A four-deck garage keeps its top deck at 50 or lower, so that the tallest vehicle
+  // (10 voxels) stands below the world's top voxel, which vehicles never fill.
+  d.storey = d.decks == 4 ? 14 + pick(choices, 3) : 14 + pick(choices, 4);
+  d.outline = static_cast<DeckOutline>(pick(choices, 3));
+  d.outline_step = 24 + 8 * pick(choices, 3);
+  // Fewer decks need a larger footprint for 300 bays; every footprint reaches into both
+  // start areas (x 16..128 and 384..495) on its first upper deck.
+  const int32_t margin_choices = d.decks == 2 ? 2 : d.decks == 3 ? 4 : 6;
+  d.building_x0 = 16 + 16 * pick(choices, margin_choices);
+  d.building_x1 = 495 - 16 * pick(choices, margin_choices);
+  const int32_t y_choices = d.decks == 2 ? 2 : 4;
+  d.building_y0 = 16 * pick(choices, y_choices);
+  d.building_y1 = 511 - 16 * pick(choices, y_choices);
+  d.ramps = static_cast<RampSystem>(pick(choices, 3));
+  switch (d.ramps) {
+    case RampSystem::central_well:
+      d.ramp_width = 20 + 4 * pick(choices, 3);
+      break;
+    case RampSystem::wall_ramps:
+      d.ramp_width = 18 + 3 * pick(choices, 3);
+      break;
+    case RampSystem::helix:
+      d.ramp_width = 16 + 2 * pick(choices, 3);
+      break;
+  }
+  d.stairs = static_cast<StairPlacement>(1 + pick(choices, 3));
+  d.column_size = 4 + pick(choices, 5);
+  d.bays_per_span = 2 + pick(choices, 3);
+  d.bay_width = 18 + pick(choices, 3);
+  d.bay_depth = 26 + pick(choices, 3);
+  d.aisle = 16 + 2 * pick(choices, 5);
+  d.rows = static_cast<BayRows>(pick(choices, 2));
+  d.walls = static_cast<WallStyle>(pick(choices, 3));
+  d.roof = static_cast<RoofStyle>(1 + pick(choices, 3));
+  // The classic palette is left out, so a varied design is never the classic one.
+  d.palette = static_cast<Palette>(1 + pick(choices, 4));
+  return d;
+}
+
+std::string describe_design(const GarageDesign& design, const GarageSummary& summary) {
+  return std::to_string(design.decks) + " decks, " + outline_name(design.outline) + ", " + ramps_name(design.ramps) +
+         ", columns " + std::to_string(summary.column_lines_x) + " x " + std::to_string(summary.column_lines_y) +
+         ", " + std::to_string(summary.bays) + " bays";
+}
+
+}  // namespace garagegen

@@ -1,0 +1,245 @@
+#include "garage/varied_plan.h"
+
+#include <algorithm>
+
+namespace garagegen {
+
+bool rects_meet(const PlanRect& a, const PlanRect& b) {
+  return a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1;
+}
+
+PlanRect grown(const PlanRect& a, int32_t m) { return {a.x0 - m, a.y0 - m, a.x1 + m, a.y1 + m}; }
+
+namespace {
+
+bool inside(const PlanRect& inner, const PlanRect& outer) {
+  return inner.x0 >= outer.x0 && inner.x1 <= outer.x1 && inner.y0 >= outer.y0 && inner.y1 <= outer.y1;
+}
+
+void plan_decks(VariedPlan& plan, const GarageDesign& d) {
+  const PlanRect building{d.building_x0, d.building_y0, d.building_x1, d.building_y1};
+  plan.decks.push_back({2, building});
+  PlanRect area = building;
+  for (int32_t k = 1; k < d.decks; ++k) {
+    if (k >= 2) {
+      switch (d.outline) {
+        case DeckOutline::terrace:
+          area.x0 += d.outline_step;
+          area.x1 -= d.outline_step;
+          break;
+        case DeckOutline::straight_stack:
+          break;
+        case DeckOutline::mixed_sizes:
+          // Each deck steps in at one end, the ends taking turns, by a growing amount.
+          if (k % 2 == 0) {
+            area.x0 += d.outline_step + 8 * (k - 2);
+          } else {
+            area.x1 -= d.outline_step + 8 * (k - 2);
+          }
+          break;
+      }
+    }
+    plan.decks.push_back({2 + d.storey * k, area});
+  }
+}
+
+// Every deck above the ground gets a well over every ramp area of the stack.
+void add_wells(VariedPlan& plan, const PlanRect& area) {
+  for (size_t k = 1; k < plan.decks.size(); ++k) plan.wells.push_back({area, static_cast<int32_t>(k)});
+}
+
+// The band of open floor across the whole building that leads to a ramp: it runs across
+// every aisle, so the ramp's mouths always open onto a way through.
+PlanRect band_across(const GarageDesign& d, const PlanRect& area, bool along_x) {
+  if (along_x) return {d.building_x0, area.y0 - 3, d.building_x1, area.y1 + 3};
+  return {area.x0 - 3, d.building_y0, area.x1 + 3, d.building_y1};
+}
+
+void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
+  const PlanRect top = plan.decks.back().area;
+  const int32_t cx = (top.x0 + top.x1) / 2, cy = (d.building_y0 + d.building_y1) / 2;
+  const int32_t w = d.ramp_width;
+  const int32_t flights = d.decks - 1;
+  switch (d.ramps) {
+    case RampSystem::central_well: {
+      // Two lanes and a divider of two between them, long enough for a gentle climb but
+      // leaving room on the top deck for the mouths.
+      const int32_t run = std::min<int32_t>(168, (top.x1 - top.x0 + 1) - 2 * (d.bay_depth + d.aisle));
+      const int32_t x0 = cx - run / 2, x1 = x0 + run - 1;
+      const int32_t y0 = cy - w - 1, y1 = y0 + 2 * w + 1;
+      for (int32_t k = 0; k < flights; ++k) {
+        const int32_t low = plan.decks[k].top, high = plan.decks[k + 1].top;
+        plan.ramps.push_back({{x0, y0, x1, y0 + w - 1}, true, true, low, high, k});
+        plan.ramps.push_back({{x0, y1 - w + 1, x1, y1}, true, false, low, high, k});
+      }
+      add_wells(plan, {x0, y0, x1, y1});
+      plan.keep_clear.push_back(band_across(d, {x0, y0, x1, y1}, true));
+      break;
+    }
+    case RampSystem::wall_ramps: {
+      const int32_t x0 = top.x0 + kPlanEdge + d.aisle + 4, x1 = top.x1 - kPlanEdge - d.aisle - 4;
+      const PlanRect south{x0, d.building_y0 + kPlanEdge, x1, d.building_y0 + kPlanEdge + w - 1};
+      const PlanRect north{x0, d.building_y1 - kPlanEdge - w + 1, x1, d.building_y1 - kPlanEdge};
+      for (int32_t k = 0; k < flights; ++k) {
+        const int32_t low = plan.decks[k].top, high = plan.decks[k + 1].top;
+        // Up along the south wall towards +x, then back along the north wall towards -x.
+        plan.ramps.push_back({k % 2 == 0 ? south : north, true, k % 2 == 0, low, high, k});
+      }
+      // A deck is cut over a lane that a flight leaves from it or arrives at it by.
+      for (int32_t k = 1; k < d.decks; ++k) {
+        const bool south_used = (k - 1) % 2 == 0 || (k < flights && k % 2 == 0);
+        const bool north_used = (k - 1) % 2 == 1 || (k < flights && k % 2 == 1);
+        if (south_used) plan.wells.push_back({south, k});
+        if (north_used) plan.wells.push_back({north, k});
+      }
+      plan.keep_clear.push_back(band_across(d, south, true));
+      if (flights > 1) plan.keep_clear.push_back(band_across(d, north, true));
+      break;
+    }
+    case RampSystem::helix: {
+      const int32_t side = 2 * w + 20;
+      const PlanRect square{cx - side / 2, cy - side / 2, cx - side / 2 + side - 1, cy - side / 2 + side - 1};
+      plan.helix = {true, square, w};
+      add_wells(plan, square);
+      plan.keep_clear.push_back(grown(square, 4));
+      plan.keep_clear.push_back(band_across(d, square, d.rows == BayRows::along_y));
+      break;
+    }
+  }
+}
+
+void plan_stairs(VariedPlan& plan, const GarageDesign& d) {
+  const PlanRect top = plan.decks.back().area;
+  const int32_t in = kPlanEdge + 9;  // the ring's outer edge two voxels inside the wall strip
+  const int32_t cy = (d.building_y0 + d.building_y1) / 2, cx = (top.x0 + top.x1) / 2;
+  std::vector<PlanStair> wanted;
+  switch (d.stairs) {
+    case StairPlacement::corners:
+    case StairPlacement::every_column:
+      wanted = {{top.x0 + in, top.y0 + in}, {top.x1 - in, top.y0 + in},
+                {top.x0 + in, top.y1 - in}, {top.x1 - in, top.y1 - in}};
+      break;
+    case StairPlacement::ends:
+      wanted = {{top.x0 + in, cy}, {top.x1 - in, cy}};
+      break;
+    case StairPlacement::beside_ramps:
+      if (plan.helix.present) {
+        wanted = {{plan.helix.square.x0 - 12, cy}, {plan.helix.square.x1 + 12, cy}};
+      } else if (d.ramps == RampSystem::central_well) {
+        const PlanRect& lane = plan.ramps.front().area;
+        wanted = {{cx, lane.y0 - 13}, {cx, plan.ramps[1].area.y1 + 13}};
+      } else {
+        const PlanRect& lane = plan.ramps.front().area;
+        wanted = {{cx, lane.y1 + 12}, {cx, d.building_y1 - kPlanEdge - d.ramp_width - 11}};
+      }
+      break;
+  }
+  const PlanRect room = grown(top, -(kPlanEdge + 1));
+  for (const PlanStair& s : wanted) {
+    const PlanRect ring{s.x - 6, s.y - 6, s.x + 5, s.y + 5};
+    bool clear = inside(ring, room);
+    for (const PlanWell& w : plan.wells) clear = clear && !rects_meet(grown(ring, 3), w.area);
+    if (plan.helix.present) clear = clear && !rects_meet(grown(ring, 4), plan.helix.square);
+    if (!clear) continue;
+    plan.stairs.push_back(s);
+    plan.keep_clear.push_back(grown(ring, 3));
+  }
+}
+
+// Maps depth / row coordinates to x / y.
+struct Axes {
+  bool depth_is_x;
+  PlanRect rect(int32_t d0, int32_t d1, int32_t r0, int32_t r1) const {
+    return depth_is_x ? PlanRect{d0, r0, d1, r1} : PlanRect{r0, d0, r1, d1};
+  }
+  // The facing of a bay whose depth grows towards +d (or -d).
+  int32_t facing(bool towards_plus) const {
+    if (depth_is_x) return towards_plus ? 0 : 2;
+    return towards_plus ? 3 : 1;
+  }
+};
+
+struct RowLine {
+  int32_t line;       // the row's back line along the depth axis
+  bool towards_plus;  // its bays lie beyond the line towards +d
+};
+
+// Lays the rows across the building's depth: a single row against each edge, double
+// rows back to back in between, an aisle beside every row. Column lines stand at the
+// backs of the rows.
+void plan_grid(VariedPlan& plan, const GarageDesign& d) {
+  const Axes axes{d.rows == BayRows::along_y};
+  const PlanRect b{d.building_x0, d.building_y0, d.building_x1, d.building_y1};
+  const int32_t bd0 = axes.depth_is_x ? b.x0 : b.y0, bd1 = axes.depth_is_x ? b.x1 : b.y1;
+  const int32_t br0 = axes.depth_is_x ? b.y0 : b.x0, br1 = axes.depth_is_x ? b.y1 : b.x1;
+  const int32_t D = d.bay_depth, A = d.aisle, cw = d.column_size;
+  const int32_t d0 = bd0 + kPlanEdge + 1, d1 = bd1 - kPlanEdge - 1;
+
+  std::vector<RowLine> rows;
+  rows.push_back({d0 - 1, true});
+  plan.column_lines_d.push_back(bd0);
+  int32_t pos = d0 + D + A;
+  while (pos + 2 * D + 2 + A + D - 1 <= d1) {
+    rows.push_back({pos + D, false});
+    rows.push_back({pos + D + 1, true});
+    plan.column_lines_d.push_back(pos + D + 1 - cw / 2);
+    plan.aisle_centres.push_back(pos - A / 2);
+    pos += 2 * D + 2 + A;
+  }
+  rows.push_back({d1 + 1, false});
+  plan.column_lines_d.push_back(bd1 - cw + 1);
+  plan.aisle_centres.push_back((pos - A + d1 - D + 1) / 2);
+
+  // Along the rows: a column gap, then a span of bays, and again; cross aisles at both ends.
+  std::vector<int32_t> bay_starts;
+  const int32_t gap = cw + 2;
+  int32_t r = br0 + kPlanEdge + 1 + A;
+  const int32_t r_end = br1 - kPlanEdge - 1 - A;
+  while (r + gap - 1 <= r_end) {
+    plan.column_lines_r.push_back(r + 1);
+    r += gap;
+    for (int32_t i = 0; i < d.bays_per_span && r + d.bay_width - 1 <= r_end; ++i) {
+      bay_starts.push_back(r);
+      r += d.bay_width;
+    }
+  }
+
+  for (int32_t c_d : plan.column_lines_d) {
+    for (int32_t c_r : plan.column_lines_r) plan.columns.push_back({axes.rect(c_d, c_d + cw - 1, c_r, c_r + cw - 1)});
+  }
+
+  for (size_t k = 0; k < plan.decks.size(); ++k) {
+    const PlanRect deck = plan.decks[k].area;
+    const PlanRect room = grown(deck, -(kPlanEdge + 1));
+    const int32_t room_r0 = axes.depth_is_x ? room.y0 : room.x0, room_r1 = axes.depth_is_x ? room.y1 : room.x1;
+    for (const RowLine& row : rows) {
+      const int32_t bay_d0 = row.towards_plus ? row.line + 1 : row.line - D;
+      const int32_t mid_d = row.towards_plus ? row.line + D / 2 : row.line - D / 2;
+      for (int32_t start : bay_starts) {
+        const PlanRect rect = axes.rect(bay_d0, bay_d0 + D - 1, start, start + d.bay_width - 1);
+        if (!inside(rect, room)) continue;
+        // Cross aisles at both row ends of every deck, however far it steps in.
+        if (start < room_r0 + A || start + d.bay_width - 1 > room_r1 - A) continue;
+        bool clear = true;
+        for (const PlanRect& k_c : plan.keep_clear) clear = clear && !rects_meet(rect, k_c);
+        if (!clear) continue;
+        const int32_t mid_r = start + d.bay_width / 2;
+        const int32_t x = axes.depth_is_x ? mid_d : mid_r, y = axes.depth_is_x ? mid_r : mid_d;
+        plan.bays.push_back({{x, y, plan.decks[k].top, axes.facing(row.towards_plus)}, rect, static_cast<int32_t>(k)});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+VariedPlan plan_varied_garage(const GarageDesign& design) {
+  VariedPlan plan;
+  plan_decks(plan, design);
+  plan_ramps(plan, design);
+  plan_stairs(plan, design);
+  plan_grid(plan, design);
+  return plan;
+}
+
+}  // namespace garagegen
