@@ -1,10 +1,14 @@
 #include "garage/garage_design.h"
 
+#include "garage/varied_plan.h"
 #include "support/random.h"
 
 namespace garagegen {
 
 namespace {
+
+constexpr int64_t kUpperDeckColumnBudget = 480000;
+constexpr int64_t kBayTarget = 330;
 
 // One choice among count values, from the design's own generator.
 int32_t pick(RandomState& choices, int32_t count) {
@@ -35,19 +39,15 @@ const char* ramps_name(RampSystem ramps) {
   return "";
 }
 
-}  // namespace
-
-GarageDesign choose_varied_design(int32_t seed) {
-  // A generator of the design's own: the LCG alone, started from the seed's pattern, so
-  // the main stream (floor shade, placement) draws exactly as in a classic run.
-  RandomState choices;
-  lcg_swap_seed(choices, static_cast<uint32_t>(seed));
+GarageDesign draw_design(RandomState& choices) {
   GarageDesign d{};
   d.decks = 2 + pick(choices, 3);
   // A four-deck garage keeps its top deck at 50 or lower, so that the tallest vehicle
   // (10 voxels) stands below the world's top voxel, which vehicles never fill.
   d.storey = d.decks == 4 ? 14 + pick(choices, 3) : 14 + pick(choices, 4);
   d.outline = static_cast<DeckOutline>(pick(choices, 3));
+  // Over the ground deck alone every outline is the same building: call it a stack.
+  if (d.decks == 2) d.outline = DeckOutline::straight_stack;
   d.outline_step = 24 + 8 * pick(choices, 3);
   // Fewer decks need a larger footprint for 300 bays; every footprint reaches into both
   // start areas (x 16..128 and 384..495) on its first upper deck.
@@ -80,6 +80,37 @@ GarageDesign choose_varied_design(int32_t seed) {
   d.roof = static_cast<RoofStyle>(1 + pick(choices, 3));
   // The classic palette is left out, so a varied design is never the classic one.
   d.palette = static_cast<Palette>(1 + pick(choices, 4));
+  return d;
+}
+
+// Columns of upper deck: the floor area that, with its slab's top and underside both on
+// show, decides most of the map file's size. The classic garage has 543,744.
+int64_t upper_deck_columns(const VariedPlan& plan) {
+  int64_t columns = 0;
+  for (size_t k = 1; k < plan.decks.size(); ++k) {
+    const PlanRect& a = plan.decks[k].area;
+    columns += int64_t{a.x1 - a.x0 + 1} * (a.y1 - a.y0 + 1);
+  }
+  return columns;
+}
+
+// A design is kept when its map stays well inside the 10 MiB that servers re-save and
+// its plan holds enough bays for 300 vehicles with room to spare.
+bool design_fits(const GarageDesign& d) {
+  const VariedPlan plan = plan_varied_garage(d);
+  return upper_deck_columns(plan) <= kUpperDeckColumnBudget && static_cast<int64_t>(plan.bays.size()) >= kBayTarget;
+}
+
+}  // namespace
+
+GarageDesign choose_varied_design(int32_t seed) {
+  // A generator of the design's own: the LCG alone, started from the seed's pattern, so
+  // the main stream (floor shade, placement) draws exactly as in a classic run. Choices
+  // that do not fit are drawn again from the same generator.
+  RandomState choices;
+  lcg_swap_seed(choices, static_cast<uint32_t>(seed));
+  GarageDesign d = draw_design(choices);
+  for (int attempt = 1; attempt < 256 && !design_fits(d); ++attempt) d = draw_design(choices);
   return d;
 }
 
