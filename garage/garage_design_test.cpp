@@ -1,0 +1,64 @@
+#include "garage/garage_design.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "garage/garage_builder.h"
+#include "garage/varied_plan.h"
+
+namespace garagegen {
+namespace {
+
+TEST(DescribeDesign, NamesDecksOutlineRampsColumnsAndBays) {
+  GarageDesign d = kClassicDesign;
+  d.decks = 3;
+  d.outline = DeckOutline::straight_stack;
+  d.ramps = RampSystem::helix;
+  const GarageSummary summary{412, 9, 7};
+  EXPECT_EQ(describe_design(d, summary), "3 decks, straight stack, helix ramps, columns 9 x 7, 412 bays");
+  d.outline = DeckOutline::mixed_sizes;
+  d.ramps = RampSystem::wall_ramps;
+  EXPECT_EQ(describe_design(d, {300, 5, 12}), "3 decks, decks of mixed sizes, ramps along the walls, columns 5 x 12, 300 bays");
+}
+
+// Over many seeds: the same design for the same seed, never the classic one, and every
+// choice within the ranges that the builder is made for.
+TEST(ChooseVariedDesign, StaysWithinItsRangesAndIsNeverClassic) {
+  for (int seed = -50; seed <= 1000; ++seed) {
+    const GarageDesign d = choose_varied_design(seed);
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(d, choose_varied_design(seed));
+    EXPECT_NE(d, kClassicDesign);
+    EXPECT_NE(d.palette, Palette::classic);
+    EXPECT_GE(d.decks, 2);
+    EXPECT_LE(d.decks, 4);
+    EXPECT_GE(d.storey, 14);
+    // The top deck leaves room for a 10-voxel vehicle below z = 63.
+    EXPECT_LE(2 + d.storey * (d.decks - 1) + 10, 62);
+    // The first upper deck reaches into both start areas (x 16..128 and 384..495).
+    EXPECT_LE(d.building_x0, 112);
+    EXPECT_GE(d.building_x1, 399);
+    EXPECT_NE(d.stairs, StairPlacement::every_column);
+    EXPECT_GE(plan_varied_garage(d).bays.size(), 330u);
+  }
+}
+
+// A varied garage draws from the main stream exactly what the classic one draws (the
+// floor shade's one value), so placement sees the same stream.
+TEST(BuildVariedGarage, DrawsOnlyTheFloorShadeFromTheMainStream) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  GarageLists lists;
+  FloorShadeField field;
+  RandomState random, expected;
+  random_seed(random, 77);
+  random_seed(expected, 77);
+  random_unit(expected);
+  build_garage(world, lists, field, random, choose_varied_design(77));
+  EXPECT_EQ(random_u32(random), random_u32(expected));
+  EXPECT_EQ(random.lcg_seed, expected.lcg_seed);
+}
+
+}  // namespace
+}  // namespace garagegen

@@ -1,0 +1,212 @@
+// Every varied design is a garage that plays: for each seed the run holds together, is
+// the same every time, keeps every column's bottom voxel, fits the servers' 10 MiB, lets
+// both teams walk to each other and onto every deck, and parks every sample vehicle in
+// every bay. The optimised build proves seeds 1 to 200 in shards of ten; the sanitizer
+// build, about twenty times slower, proves seeds 1 to 20 in shards of one.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/generation.h"
+#include "driver/options.h"
+#include "garage/garage_builder.h"
+#include "garage/garage_design.h"
+#include "garage/varied_plan.h"
+#include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/solid_parts.h"
+#include "tools/map_analysis/walk_analysis.h"
+#include "vehicles/placement.h"
+#include "world/map_writer.h"
+#include "world/start_areas.h"
+
+namespace garagegen {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShards = 20, kSeedsPerShard = 1;  // seeds 1 to 20 under the sanitizers
+#else
+constexpr int kShards = 20, kSeedsPerShard = 10;  // seeds 1 to 200
+#endif
+
+const std::string kVehicleDir = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
+
+struct Walk {
+  std::vector<int> storeys;
+  bool blue_reaches_green = false, green_reaches_blue = false;
+  std::set<int> storeys_in_start_areas[2];  // storeys holding places of blue's, green's area
+};
+
+Walk walk(const VoxelWorld& world) {
+  Walk result;
+  const ColumnMasks masks = make_column_masks(world);
+  const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
+  const PlaceSet places = find_places(solid);
+  const std::vector<StartArea> areas = default_start_areas();
+  const PlaceSet blue_start = places_in_area(places, areas[0]), green_start = places_in_area(places, areas[1]);
+  const PlaceSet blue = reach_from(solid, blue_start, false), green = reach_from(solid, green_start, false);
+  result.storeys = find_storeys(places_in_both(blue, green));
+  result.blue_reaches_green = count_places(places_in_both(blue, green_start)) > 0;
+  result.green_reaches_blue = count_places(places_in_both(green, blue_start)) > 0;
+  for (int team = 0; team < 2; ++team) {
+    const std::array<int64_t, kWorldZ> by_height = count_places_by_height(team == 0 ? blue_start : green_start);
+    for (int z : result.storeys) {
+      if (by_height[z] > 0) result.storeys_in_start_areas[team].insert(z);
+    }
+  }
+  return result;
+}
+
+bool worlds_equal(const VoxelWorld& a, const VoxelWorld& b) {
+  return std::memcmp(a.solid.get(), b.solid.get(), kVoxelCount) == 0 &&
+         std::memcmp(a.color.get(), b.color.get(), sizeof(VoxelColor) * kVoxelCount) == 0;
+}
+
+bool in_box(const BlockedBox& b, int x, int y, int z) {
+  return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1 && z >= b.z0 && z <= b.z1;
+}
+
+// A whole run of the seed's design with the sample vehicles, as garagegen -l varied makes it.
+void generate(VoxelWorld& world, GarageLists& lists, int seed, const GarageDesign& design) {
+  OptionTable options;
+  options.entries[static_cast<unsigned char>('v')] = kVehicleDir;
+  RandomState random;
+  random_seed(random, seed);
+  FILE* quiet = std::fopen("/dev/null", "w");
+  ASSERT_NE(quiet, nullptr);
+  run_generation(world, lists, random, options, 0, quiet, quiet, design);
+  std::fclose(quiet);
+}
+
+void prove_design(int seed) {
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const GarageDesign design = choose_varied_design(seed);
+  EXPECT_NE(design, kClassicDesign);
+  const VariedPlan plan = plan_varied_garage(design);
+
+  // The garage without vehicles (-n 0): the same stream, the garage alone.
+  VoxelWorld bare = make_voxel_world();
+  ASSERT_TRUE(bare.solid);
+  GarageLists garage;
+  FloorShadeField field;
+  RandomState random;
+  random_seed(random, seed);
+  build_garage(bare, garage, field, random, design);
+
+  VoxelWorld full = make_voxel_world();
+  ASSERT_TRUE(full.solid);
+  GarageLists used;
+  generate(full, used, seed, design);
+  {
+    VoxelWorld again = make_voxel_world();
+    ASSERT_TRUE(again.solid);
+    GarageLists lists;
+    generate(again, lists, seed, design);
+    EXPECT_TRUE(worlds_equal(full, again)) << "a second run differs";
+  }
+
+  // At least 300 bays, each holding every sample vehicle either way round, below
+  // anything above it and clear of every blocked box.
+  const std::vector<ParkingSpace>& bays = garage.parking_spaces;
+  EXPECT_GE(bays.size(), 300u);
+  GeneratorSettings settings;
+  settings.vehicle_dir = kVehicleDir;
+  FILE* quiet = std::fopen("/dev/null", "w");
+  ASSERT_NE(quiet, nullptr);
+  const VehicleLibrary library = load_vehicle_library(settings, quiet);
+  std::fclose(quiet);
+  ASSERT_EQ(library.models.size(), 12u);
+  int failures = 0;
+  for (const ParkingSpace& bay : bays) {
+    for (size_t m = 0; m < library.models.size(); ++m) {
+      for (int flip : {0, 2}) {
+        const VehicleModel& model = library.models[m];
+        const FootprintBox box =
+            vehicle_footprint(model, bay.x, bay.y, bay.z + 1, bay.facing + flip + library.rotations[m]);
+        bool fits = box.z1 <= 62 && find_blocking_box(garage.blocked_boxes, box) < 0;
+        for (int x = box.x0; fits && x <= box.x1; ++x) {
+          for (int y = box.y0; fits && y <= box.y1; ++y) {
+            fits = x >= 0 && x < kWorldX && y >= 0 && y < kWorldY && bare.solid[voxel_index(x, y, bay.z)];
+            for (int z = box.z0; fits && z <= box.z1; ++z) fits = !bare.solid[voxel_index(x, y, z)];
+          }
+        }
+        if (!fits && ++failures <= 3) {
+          ADD_FAILURE() << "bay (" << bay.x << ", " << bay.y << ", " << bay.z << ") facing " << bay.facing
+                        << " does not hold model " << m << " turned " << flip;
+        }
+      }
+    }
+  }
+
+  // No vehicle voxel in a blocked box or on a stair's ring.
+  std::vector<BlockedBox> keep_out = garage.blocked_boxes;
+  for (const PlanStair& s : plan.stairs) keep_out.push_back({s.x - 6, s.y - 6, 0, s.x + 5, s.y + 5, kWorldZ - 1});
+  int64_t intruding = 0;
+  for (int x = 0; x < kWorldX; ++x) {
+    for (int y = 0; y < kWorldY; ++y) {
+      EXPECT_TRUE(full.solid[voxel_index(x, y, 0)]) << "air at the bottom of (" << x << ", " << y << ")";
+      for (int z = 0; z < kWorldZ; ++z) {
+        const int i = voxel_index(x, y, z);
+        if (full.solid[i] == bare.solid[i] && full.color[i] == bare.color[i]) continue;
+        for (const BlockedBox& b : keep_out) intruding += in_box(b, x, y, z) ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(intruding, 0);
+
+  // Nothing floats.
+  const ColumnMasks masks = make_column_masks(full);
+  const std::optional<SolidParts> parts = find_solid_parts(masks, 4);
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->floating_count, 0);
+
+  // Every deck a storey, the same with vehicles as without; each team walks to the
+  // other's start area; both start areas hold places on two storeys or more.
+  const Walk with = walk(full), without = walk(bare);
+  std::vector<int> decks;
+  for (const PlanDeck& deck : plan.decks) decks.push_back(deck.top);
+  EXPECT_EQ(with.storeys, decks);
+  EXPECT_EQ(without.storeys, decks);
+  EXPECT_TRUE(with.blue_reaches_green);
+  EXPECT_TRUE(with.green_reaches_blue);
+  EXPECT_GE(with.storeys_in_start_areas[0].size(), 2u);
+  EXPECT_GE(with.storeys_in_start_areas[1].size(), 2u);
+
+  // Under the 10 MiB that servers re-save (encoding turns the world over: last).
+  const std::vector<uint8_t> bytes = encode_map(full);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_LT(static_cast<int64_t>(bytes.size()), kMapSizeLimit);
+}
+
+class VariedDesign : public ::testing::TestWithParam<int> {};
+
+TEST_P(VariedDesign, IsProvenPlayable) {
+  const int first = 1 + GetParam() * kSeedsPerShard;
+  for (int seed = first; seed < first + kSeedsPerShard; ++seed) prove_design(seed);
+}
+
+std::string shard_name(const ::testing::TestParamInfo<int>& info) {
+  const int first = 1 + info.param * kSeedsPerShard;
+  return "Seeds" + std::to_string(first) + "To" + std::to_string(first + kSeedsPerShard - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, VariedDesign, ::testing::Range(0, kShards), shard_name);
+
+// The seed chooses among many designs, drawn without generating any map.
+TEST(ChooseVariedDesign, GivesManyDifferentDesignsOverOneHundredSeeds) {
+  std::vector<GarageDesign> seen;
+  for (int seed = 1; seed <= 100; ++seed) {
+    const GarageDesign d = choose_varied_design(seed);
+    bool known = false;
+    for (const GarageDesign& s : seen) known = known || s == d;
+    if (!known) seen.push_back(d);
+  }
+  std::printf("%zu different designs over seeds 1 to 100\n", seen.size());
+  EXPECT_GE(seen.size(), 50u);
+}
+
+}  // namespace
+}  // namespace garagegen
