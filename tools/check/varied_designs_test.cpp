@@ -77,7 +77,7 @@ void generate(VoxelWorld& world, GarageLists& lists, int seed, const GarageDesig
   random_seed(random, seed);
   FILE* quiet = std::fopen("/dev/null", "w");
   ASSERT_NE(quiet, nullptr);
-  run_generation(world, lists, random, options, 0, quiet, quiet, design);
+  run_generation(world, lists, random, options, 0, quiet, quiet, {}, design);
   std::fclose(quiet);
 }
 
