@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs the whole programs on the most demanding inputs there are and checks their peak
+# memory (maximum resident size): garagegen on a vehicle tree of four models of the
+# largest size (1024 x 1024 x 64 cells, every record listed: the library's whole cell
+# budget) beside a 1 GiB file, under 2 GiB; vxlcheck and vxlpreview on inputs that never
+# end (/dev/zero), under the map bound (135,266,304 bytes) plus what a map of that size
+# needs (the world and the analysis, 400 MB in all). The large files are sparse: they
+# cost no disk space.
+#
+# Usage: scripts/peak_memory.sh [BUILD_DIR]   (default build)
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# Peak resident size in KiB of the command, which must exit with the given status.
+peak_kib() {
+  local want=$1
+  shift
+  local status=0
+  /usr/bin/time -f %M -o "$scratch/peak" "$@" >/dev/null 2>"$scratch/err" || status=$?
+  if [ "$status" -ne "$want" ]; then
+    echo "unexpected status $status (wanted $want) from: $*" >&2
+    cat "$scratch/err" >&2
+    exit 1
+  fi
+  tail -n 1 "$scratch/peak"
+}
+
+# A KV6 file of the largest grid, 2^26 records and every column count 0: a sound model.
+largest_model() {
+  python3 - "$1" <<'PY'
+import struct, sys
+records = 1 << 26
+with open(sys.argv[1], "wb") as f:
+    f.write(b"Kvxl" + struct.pack("<iiifffi", 1024, 1024, 64, 0.0, 0.0, 0.0, records))
+    f.truncate(32 + 8 * records + 4 * 1024 + 2 * 1024 * 1024)
+PY
+}
+
+status=0
+check() {
+  local what=$1 kib=$2 limit_kib=$3
+  printf '%-48s %8d MiB peak (limit %d MiB)\n' "$what" $((kib / 1024)) $((limit_kib / 1024))
+  if [ "$kib" -gt "$limit_kib" ]; then
+    echo "  over the limit" >&2
+    status=1
+  fi
+}
+
+mkdir "$scratch/cars"
+for name in a b c d; do largest_model "$scratch/cars/$name.kv6"; done
+truncate -s 1G "$scratch/cars/e_sparse.kv6"
+cd "$scratch"
+kib=$(peak_kib 0 "$build/garagegen" -s 1 -v cars -o map.vxl)
+check "garagegen, four largest models and a 1 GiB file" "$kib" $((2 * 1024 * 1024))
+
+kib=$(peak_kib 1 "$build/vxlcheck" /dev/zero)
+check "vxlcheck /dev/zero" "$kib" $((400 * 1024))
+kib=$(peak_kib 1 "$build/vxlpreview" /dev/zero -o zero.png)
+check "vxlpreview /dev/zero" "$kib" $((400 * 1024))
+exit "$status"
