@@ -151,17 +151,19 @@ std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::stri
 }
 
 // Chooses the metadata of the map in world and writes its file to options.meta_path,
-// atomically. On failure returns false with the reason in *reason.
-bool write_metadata_file(const VoxelWorld& world, const CheckOptions& options, std::string* reason) {
+// atomically. On failure returns false with the reason in *reason, or with *no_memory
+// set when the working memory cannot be had.
+bool write_metadata_file(const VoxelWorld& world, const CheckOptions& options, std::string* reason,
+                         bool* no_memory) {
   const ColumnMasks masks = make_column_masks(world);
   if (!masks.bits) {
-    *reason = "out of memory";
+    *no_memory = true;
     return false;
   }
   const std::optional<MapMetadata> metadata =
       choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas());
   if (!metadata) {
-    *reason = "out of memory";
+    *reason = "the start areas give no metadata";
     return false;
   }
   MetadataStrings strings;
@@ -248,8 +250,13 @@ int run_check(int argc, char** argv) {
       std::fprintf(stderr, "vxlcheck: warning: a server pairs NAME.vxl with NAME.txt; '%s' does not pair with '%s'\n",
                     options.meta_path.c_str(), path.c_str());
     }
-    if (!write_metadata_file(world, options, &reason)) {
-      std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.meta_path.c_str(), reason.c_str());
+    bool no_memory_for_metadata = false;
+    if (!write_metadata_file(world, options, &reason, &no_memory_for_metadata)) {
+      if (no_memory_for_metadata) {
+        std::fputs("vxlcheck: not enough memory for the metadata\n", stderr);
+      } else {
+        std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.meta_path.c_str(), reason.c_str());
+      }
       status = kCheckUnreadable;
     }
   }

@@ -120,7 +120,7 @@ std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<
   std::optional<WalkSets> sets = find_walk_sets(solid, areas);
   std::optional<WalkReport> walk = sets ? make_walk_report(*sets, areas, kListedIslands) : std::nullopt;
   if (!walk) {
-    *reason = "out of memory";
+    if (no_memory) *no_memory = true;
     return std::nullopt;
   }
   report.walk = std::move(*walk);

@@ -1,17 +1,23 @@
 // make_sample_vehicles [directory]: writes the sample vehicles as .kv6 files into
 // directory (default "pg_cars/1337101_rot90", made if missing).
+#include <signal.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 
+#include "support/file_output.h"
 #include "tools/sample_vehicles/sample_vehicles.h"
 
 static const char kUsage[] =
     "Usage: make_sample_vehicles [directory]\n"
     "Writes the sample vehicles as .kv6 files into directory (default \"pg_cars/1337101_rot90\").\n";
 
-int main(int argc, char** argv) {
+namespace {
+
+int run_sample_vehicles(int argc, char** argv) {
   // A name that begins with '-' is taken as a request for help, never as a folder to fill.
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
     bool help = argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help");
@@ -32,4 +38,20 @@ int main(int argc, char** argv) {
   }
   std::printf("Wrote %zu vehicles to '%s'\n", garagegen::make_sample_vehicles().size(), directory.c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A file-size limit gives "File too large" rather than killing the run mid-write.
+  signal(SIGXFSZ, SIG_IGN);
+  // The one exception handler: memory for strings and vectors that the system refuses
+  // ends the run here (large buffers are checked where they are made).
+  try {
+    return run_sample_vehicles(argc, argv);
+  } catch (const std::bad_alloc&) {
+    garagegen::remove_temporary_files();
+    std::fputs("make_sample_vehicles: not enough memory\n", stderr);
+    return 1;
+  }
 }
