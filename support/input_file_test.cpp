@@ -110,6 +110,10 @@ TEST(ReadInputFile, ReadsAPipeToItsEndAndNoFurtherThanTheBound) {
   };
   const Case cases[] = {{200000, true}, {300000, true}, {300001, false}};
   for (const Case& c : cases) {
+    // A reader that never reads holds the pipe open, so that the writer's open never
+    // waits and its writes never meet a pipe that read_input_file has just closed.
+    const int holder = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
     pid_t writer = fork();
     if (writer == 0) {
       const int out = open(fifo.c_str(), O_WRONLY);
@@ -122,12 +126,14 @@ TEST(ReadInputFile, ReadsAPipeToItsEndAndNoFurtherThanTheBound) {
       _exit(0);
     }
     // The writer may not have opened its end yet: the first tries can see an empty pipe.
+    // (Those tries close their end while the holder keeps the pipe open.)
     Outcome outcome;
     for (int attempt = 0; attempt < 1000; ++attempt) {
       outcome = read_input(fifo, 300000);
       if (outcome.read || outcome.problem.failure != ReadFailure::kCannotRead) break;
       usleep(1000);
     }
+    close(holder);  // a writer with bytes left then stops (broken pipe)
     int status = 0;
     waitpid(writer, &status, 0);
     EXPECT_EQ(outcome.read, c.read) << c.written;
