@@ -165,7 +165,9 @@ std::string python_string_literal(std::string_view text) {
 std::string map_name_from_path(std::string_view map_path) { return component_without(map_path, ".vxl"); }
 
 bool metadata_pairs_with_map(std::string_view meta_path, std::string_view map_path) {
-  return component_without(meta_path, ".txt") == component_without(map_path, ".vxl");
+  // A file not named NAME.txt is never loaded as anyone's metadata.
+  const std::string meta_name = component_without(meta_path, ".txt");
+  return meta_name != last_component(meta_path) && meta_name == component_without(map_path, ".vxl");
 }
 
 std::string metadata_file_text(const MapMetadata& metadata, const MetadataStrings& strings) {

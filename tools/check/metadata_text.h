@@ -40,7 +40,8 @@ std::string python_string_literal(std::string_view text);
 std::string map_name_from_path(std::string_view map_path);
 
 // True when a server would load the metadata file at meta_path with the map at map_path:
-// their last components agree without ".txt" and ".vxl".
+// the last component of meta_path ends in ".txt", and without it agrees with the map's
+// last component without a trailing ".vxl".
 bool metadata_pairs_with_map(std::string_view meta_path, std::string_view map_path);
 
 // The whole file. REQUIRES: metadata.teams holds blue and green, in that order.

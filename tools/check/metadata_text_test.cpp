@@ -117,7 +117,8 @@ TEST(MetadataPairsWithMap, LastComponentsAgreeWithoutTheirSuffixes) {
       {"garage.txt", "garage.vxl", true},
       {"/srv/maps/garage.txt", "build/garage.vxl", true},  // folders do not matter
       {"garage.txt", "garage", true},
-      {"garage", "garage.vxl", true},
+      {"garage", "garage.vxl", false},  // a server looks for garage.txt
+      {".txt", "garage.vxl", false},
       {"garage.py", "garage.vxl", false},
       {"Garage.txt", "garage.vxl", false},
       {"garage.txt", "garage.vxl.vxl", false},
