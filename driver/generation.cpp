@@ -146,12 +146,12 @@ GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomSta
 
   // Vehicles load before the garage is built; loading draws no random numbers.
   const VehicleLibrary library = load_vehicle_library(settings, out, err);
-  if (!library.no_memory_for.empty()) return {GenerationResult::kNoMemoryForModel, library.no_memory_for};
+  if (!library.no_memory_for.empty()) return {GenerationResult::kNoMemoryForModel, library.no_memory_for, {}};
   // The map may not replace a model it was made from, loaded or not.
   if (!output_path.empty()) {
     const std::optional<FileIdentity> output = file_identity(output_path);
     for (const FileIdentity& model : library.listed) {
-      if (output == model) return {GenerationResult::kOutputIsAModel, output_path};
+      if (output == model) return {GenerationResult::kOutputIsAModel, output_path, {}};
     }
   }
   if (library.models.empty()) {
