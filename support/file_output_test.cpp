@@ -5,7 +5,13 @@
 #include <pwd.h>
 #include <signal.h>
 #include <limits.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -461,6 +467,82 @@ TEST(WriteFileAtomically, KilledWriterLeavesNoTemporaryFile) {
     }
   }
   EXPECT_EQ(read_text(map), "the good map");
+}
+
+
+// In a child: makes every openat with O_TMPFILE fail with EOPNOTSUPP, as on a file system
+// without unnamed files. False when the filter cannot be installed.
+bool refuse_unnamed_files() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
+      // O_TMPFILE's own bit (the constant also holds O_DIRECTORY's).
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 020000000, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Where the file system refuses unnamed files, the temporary file has a name while it is
+// written: SIGINT, SIGTERM and SIGHUP remove it before the program dies of them. Only a
+// SIGKILL leaves it, under its temporary name.
+TEST(WriteFileAtomically, NamedTemporaryFileIsRemovedOnEndingSignals) {
+#if !defined(__x86_64__)
+  GTEST_SKIP() << "the system-call filter is written for x86-64";
+#endif
+  ScopedTempDir dir;
+  const std::string map = dir.path + "/map.vxl";
+  write_text(map, "the good map");
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!refuse_unnamed_files()) _exit(77);
+      // Tell the parent when the first write is under way: a file-size limit slows
+      // nothing, so each write takes long enough (64 MiB) for the signal to meet it.
+      const std::vector<uint8_t> bytes(64 << 20, 'n');
+      std::string reason;
+      if (write(pipe_fds[1], "r", 1) != 1) _exit(1);
+      for (;;) write_file_atomically(map, bytes, &reason);
+    }
+    close(pipe_fds[1]);
+    char ready;
+    ASSERT_EQ(read(pipe_fds[0], &ready, 1), 1);
+    close(pipe_fds[0]);
+    // Wait until the temporary file exists, so that the signal meets a named one.
+    std::set<std::string> names;
+    for (int i = 0; i < 5000 && names.size() < 2; ++i) {
+      names = entries(dir.path);
+      if (names.size() < 2) usleep(200);
+    }
+    kill(pid, signal_number);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot install a system-call filter";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
+    ASSERT_EQ(names.size(), 2u) << "the writer never made its temporary file";
+    names = entries(dir.path);
+    names.erase("map.vxl");
+    if (signal_number == SIGKILL) {
+      ASSERT_EQ(names.size(), 1u);
+      const std::string temporary = *names.begin();
+      EXPECT_EQ(temporary.size(), std::string(".garagegen_tests-XXXXXX").size()) << temporary;
+      EXPECT_EQ(temporary.rfind(".garagegen_tests-", 0), 0u) << temporary;
+      unlink((dir.path + "/" + temporary).c_str());
+    } else {
+      EXPECT_TRUE(names.empty()) << signal_number << ": " << *names.begin();
+    }
+    const std::string kept = read_text(map);
+    EXPECT_TRUE(kept == "the good map" || kept == std::string(64 << 20, 'n')) << signal_number;
+  }
 }
 
 }  // namespace
