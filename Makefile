@@ -5,7 +5,7 @@ SEED ?= 1337
 # What make run runs, and what the tests run besides the test binary.
 PROGRAMS = garagegen vxlpreview vxlcheck
 
-.PHONY: run test deps test-deps configure build clean
+.PHONY: run test designs deps test-deps configure build clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,6 +28,13 @@ test: configure test-deps
 run: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(PROGRAMS)
 	@bash scripts/make-run.sh $(BUILD) $(SEED)
+
+# The contact sheet of the varied designs in the README: twelve seeds' garages.
+designs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target make_design_sheet
+	@mkdir -p docs
+	@$(BUILD)/make_design_sheet docs/designs.png 1 2 3 4 5 6 7 8 9 10 11 12
+	@echo "wrote docs/designs.png"
 
 clean:
 	rm -rf $(BUILD)

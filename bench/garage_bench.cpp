@@ -7,6 +7,7 @@
 
 #include "garage/floor_shade.h"
 #include "garage/garage_builder.h"
+#include "garage/garage_design.h"
 #include "garage/seeded_garage_test_support.h"
 #include "world/map_writer.h"
 
@@ -40,6 +41,31 @@ void BM_BuildGarage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildGarage)->Unit(benchmark::kMillisecond);
+
+// The varied designs of seeds 1 to 50 in turn, one design a round, against
+// BM_BuildGarage (scripts/time_designs.sh times whole runs, median and worst). The
+// designs are chosen before the timing; a design draws over what the round before left,
+// which takes the same work as an empty world.
+void BM_BuildVariedGarage(benchmark::State& state) {
+  VoxelWorld world = make_voxel_world();
+  if (!world.solid) {
+    state.SkipWithError("cannot allocate the world");
+    return;
+  }
+  std::vector<GarageDesign> designs;
+  for (int seed = 1; seed <= 50; ++seed) designs.push_back(choose_varied_design(seed));
+  FloorShadeField field;
+  size_t next = 0;
+  for (auto _ : state) {
+    GarageLists lists;
+    RandomState random;
+    random_seed(random, static_cast<int32_t>(next + 1));
+    build_garage(world, lists, field, random, designs[next]);
+    benchmark::DoNotOptimize(lists.parking_spaces.data());
+    next = (next + 1) % designs.size();
+  }
+}
+BENCHMARK(BM_BuildVariedGarage)->Unit(benchmark::kMillisecond);
 
 // The parts of the whole run that are not the garage, for reading its total: allocating
 // and first touching the world, and encoding the finished garage.

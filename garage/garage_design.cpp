@@ -109,6 +109,9 @@ GarageDesign choose_varied_design(int32_t seed) {
   // that do not fit are drawn again from the same generator.
   RandomState choices;
   lcg_swap_seed(choices, static_cast<uint32_t>(seed));
+  // Neighbouring seeds start the LCG on neighbouring states, whose first outputs differ
+  // little in their low digits; restarting it from its first output spreads them.
+  lcg_swap_seed(choices, lcg_next(choices));
   GarageDesign d = draw_design(choices);
   for (int attempt = 1; attempt < 256 && !design_fits(d); ++attempt) d = draw_design(choices);
   return d;

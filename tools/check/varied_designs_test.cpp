@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "garage/garage_builder.h"
 #include "garage/garage_design.h"
 #include "garage/varied_plan.h"
+#include "tools/check/map_metadata.h"
 #include "tools/map_analysis/column_masks.h"
 #include "tools/map_analysis/solid_parts.h"
 #include "tools/map_analysis/walk_analysis.h"
@@ -26,11 +28,35 @@
 namespace garagegen {
 namespace {
 
+constexpr int kShards = 20;
+
+struct SeedRange {
+  int first, last;
+};
+
+// Seeds 1 to 200, or 1 to 20 under the sanitizers; GARAGEGEN_PROOF_SEEDS=FIRST-LAST
+// proves another range (scripts/prove_designs.sh runs 1-2000 that way).
+SeedRange proof_seeds() {
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kShards = 20, kSeedsPerShard = 1;  // seeds 1 to 20 under the sanitizers
+  SeedRange range{1, 20};
 #else
-constexpr int kShards = 20, kSeedsPerShard = 10;  // seeds 1 to 200
+  SeedRange range{1, 200};
 #endif
+  if (const char* text = std::getenv("GARAGEGEN_PROOF_SEEDS")) {
+    int first = 0, last = 0;
+    if (std::sscanf(text, "%d-%d", &first, &last) == 2 && first <= last) range = {first, last};
+  }
+  return range;
+}
+
+// The seeds of shard i: the range cut into kShards runs of nearly equal length.
+SeedRange shard_seeds(int i) {
+  const SeedRange all = proof_seeds();
+  const int64_t count = int64_t{all.last} - all.first + 1;
+  const int first = static_cast<int>(all.first + count * i / kShards);
+  const int end = static_cast<int>(all.first + count * (i + 1) / kShards);
+  return {first, end - 1};
+}
 
 const std::string kVehicleDir = GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90";
 
@@ -175,6 +201,24 @@ void prove_design(int seed) {
   EXPECT_GE(with.storeys_in_start_areas[0].size(), 2u);
   EXPECT_GE(with.storeys_in_start_areas[1].size(), 2u);
 
+  // The metadata file spawns each team on every one of its own storeys, two or more of
+  // them storeys of the walk analysis.
+  const std::optional<MapMetadata> meta =
+      choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas());
+  ASSERT_TRUE(meta);
+  ASSERT_EQ(meta->teams.size(), 2u);
+  for (const TeamMetadata& team : meta->teams) {
+    SCOPED_TRACE(team.name);
+    int walk_storeys = 0;
+    for (int z : team.storeys) {
+      bool spawned = false;
+      for (const MetaPlace& p : team.spawns) spawned = spawned || p.z == z;
+      EXPECT_TRUE(spawned) << "no spawn on storey " << z;
+      for (int w : with.storeys) walk_storeys += w == z ? 1 : 0;
+    }
+    EXPECT_GE(walk_storeys, 2);
+  }
+
   // Under the 10 MiB that servers re-save (encoding turns the world over: last).
   const std::vector<uint8_t> bytes = encode_map(full);
   ASSERT_FALSE(bytes.empty());
@@ -184,13 +228,14 @@ void prove_design(int seed) {
 class VariedDesign : public ::testing::TestWithParam<int> {};
 
 TEST_P(VariedDesign, IsProvenPlayable) {
-  const int first = 1 + GetParam() * kSeedsPerShard;
-  for (int seed = first; seed < first + kSeedsPerShard; ++seed) prove_design(seed);
+  const SeedRange seeds = shard_seeds(GetParam());
+  for (int seed = seeds.first; seed <= seeds.last; ++seed) prove_design(seed);
 }
 
 std::string shard_name(const ::testing::TestParamInfo<int>& info) {
-  const int first = 1 + info.param * kSeedsPerShard;
-  return "Seeds" + std::to_string(first) + "To" + std::to_string(first + kSeedsPerShard - 1);
+  const SeedRange seeds = shard_seeds(info.param);
+  if (seeds.first > seeds.last) return "NoSeeds" + std::to_string(info.param);
+  return "Seeds" + std::to_string(seeds.first) + "To" + std::to_string(seeds.last);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, VariedDesign, ::testing::Range(0, kShards), shard_name);
@@ -206,6 +251,26 @@ TEST(ChooseVariedDesign, GivesManyDifferentDesignsOverOneHundredSeeds) {
   }
   std::printf("%zu different designs over seeds 1 to 100\n", seen.size());
   EXPECT_GE(seen.size(), 50u);
+}
+
+// The seed changes the building itself: the solid voxels of the garage alone (as with
+// -n 0) differ from seed to seed.
+TEST(ChooseVariedDesign, GivesManyBuildingShapesOverFortySeeds) {
+  std::set<uint64_t> shapes;
+  for (int seed = 1; seed <= 40; ++seed) {
+    VoxelWorld world = make_voxel_world();
+    ASSERT_TRUE(world.solid);
+    GarageLists lists;
+    FloorShadeField field;
+    RandomState random;
+    random_seed(random, seed);
+    build_garage(world, lists, field, random, choose_varied_design(seed));
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the solid flags
+    for (int i = 0; i < kVoxelCount; ++i) hash = (hash ^ world.solid[i]) * 1099511628211ull;
+    shapes.insert(hash);
+  }
+  std::printf("%zu different building shapes over seeds 1 to 40\n", shapes.size());
+  EXPECT_GE(shapes.size(), 20u);
 }
 
 }  // namespace
