@@ -288,7 +288,7 @@ bool write_sample_vehicles(const std::string& directory, std::string* reason) {
     const std::string path = directory + "/" + v.name + ".kv6";
     std::string why;
     if (!save_kv6_model(v.model, path, &why)) {
-      *reason = path + ": " + why;
+      if (reason) *reason = path + ": " + why;
       return false;
     }
   }
