@@ -20,7 +20,7 @@ clang++ "${fuzz_flags[@]}" -o "$out/kv6_fuzz" fuzz/kv6_fuzz.cpp \
   vehicles/kv6_reader.cpp vehicles/kv6_writer.cpp vehicles/model_scaling.cpp \
   support/file_access.cpp support/file_output.cpp
 clang++ "${fuzz_flags[@]}" -o "$out/map_fuzz" fuzz/map_fuzz.cpp \
-  world/map_reader.cpp world/map_spans.cpp world/voxel_world.cpp
+  world/map_reader.cpp world/map_spans.cpp world/voxel_world.cpp support/file_access.cpp
 clang++ -std=c++20 -O2 -I "$root" -o "$out/make_seed_corpus" fuzz/make_seed_corpus.cpp \
   vehicles/kv6_writer.cpp world/map_writer.cpp world/voxel_world.cpp support/file_output.cpp
 
