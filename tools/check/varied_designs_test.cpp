@@ -16,6 +16,7 @@
 #include "driver/options.h"
 #include "garage/garage_builder.h"
 #include "garage/garage_design.h"
+#include "garage/garage_dimensions.h"
 #include "garage/varied_plan.h"
 #include "tools/check/map_metadata.h"
 #include "tools/map_analysis/column_masks.h"
@@ -107,11 +108,42 @@ void generate(VoxelWorld& world, GarageLists& lists, int seed, const GarageDesig
   std::fclose(quiet);
 }
 
-void prove_design(int seed) {
+// Measured when this test was written: 205 of the classic garage's 828 bays lie so
+// close to one of its 81 columns that some sample vehicle, one way round or the other,
+// would overlap the column's blocked box (placement skips it there). Every other item of
+// the list holds for the classic garage.
+constexpr int kClassicBaysNotHoldingEveryVehicle = 205;
+
+// The lowest solid voxel of column (x, y) above the floor that a vehicle standing from
+// z upward meets: the solid voxels from z up (a ramp rising under the vehicle) are
+// passed, then the first solid voxel after air. kWorldZ when there is none.
+int ceiling_above(const VoxelWorld& world, int x, int y, int z) {
+  while (z < kWorldZ && world.solid[voxel_index(x, y, z)]) ++z;
+  while (z < kWorldZ && !world.solid[voxel_index(x, y, z)]) ++z;
+  return z;
+}
+
+// Whether column (x, y) lies on the ring of a classic column's spiral stair.
+bool on_classic_stair(int x, int y) {
+  const GarageDimensions& d = kClassicDimensions;
+  for (int p = 0; p < d.column_count; ++p) {
+    for (int q = 0; q < d.column_count; ++q) {
+      const int X = d.column_x[p], Y = d.column_y[q];
+      if (x >= X - 6 && x <= X + 5 && y >= Y - 6 && y <= Y + 5) return true;
+    }
+  }
+  return false;
+}
+
+// Proves the garage of seed and design. The classic garage is held to the same list but
+// for what its drawing leaves as it is: air under its ground-deck rails, its top deck's
+// headroom (53 + 10 passes the voxels that vehicles fill), and its stairs, which are no
+// blocked boxes; its ramp bays slope, so a vehicle there sinks into the ramp and only
+// its top is held to stay below the ramp above.
+void prove_garage(int seed, const GarageDesign& design) {
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const GarageDesign design = choose_varied_design(seed);
-  EXPECT_NE(design, kClassicDesign);
-  const VariedPlan plan = plan_varied_garage(design);
+  const bool classic = design == kClassicDesign;
+  const VariedPlan plan = classic ? VariedPlan{} : plan_varied_garage(design);
 
   // The garage without vehicles (-n 0): the same stream, the garage alone.
   VoxelWorld bare = make_voxel_world();
@@ -145,19 +177,33 @@ void prove_design(int seed) {
   const VehicleLibrary library = load_vehicle_library(settings, quiet);
   std::fclose(quiet);
   ASSERT_EQ(library.models.size(), 12u);
-  int failures = 0;
+  int failures = 0, failing_bays = 0;
   for (const ParkingSpace& bay : bays) {
+    const int failures_before = failures;
     for (size_t m = 0; m < library.models.size(); ++m) {
       for (int flip : {0, 2}) {
         const VehicleModel& model = library.models[m];
         const FootprintBox box =
             vehicle_footprint(model, bay.x, bay.y, bay.z + 1, bay.facing + flip + library.rotations[m]);
-        bool fits = box.z1 <= 62 && find_blocking_box(garage.blocked_boxes, box) < 0;
-        for (int x = box.x0; fits && x <= box.x1; ++x) {
-          for (int y = box.y0; fits && y <= box.y1; ++y) {
-            fits = x >= 0 && x < kWorldX && y >= 0 && y < kWorldY && bare.solid[voxel_index(x, y, bay.z)];
-            for (int z = box.z0; fits && z <= box.z1; ++z) fits = !bare.solid[voxel_index(x, y, z)];
+        bool fits = find_blocking_box(garage.blocked_boxes, box) < 0;
+        if (classic) {
+          for (int x = box.x0; fits && x <= box.x1 && box.z1 < kWorldZ - 1; ++x) {
+            for (int y = box.y0; fits && y <= box.y1; ++y) {
+              fits = on_classic_stair(x, y) || ceiling_above(bare, x, y, box.z0) > box.z1;
+            }
           }
+        } else {
+          fits = fits && box.z1 <= 62;
+          for (int x = box.x0; fits && x <= box.x1; ++x) {
+            for (int y = box.y0; fits && y <= box.y1; ++y) {
+              fits = x >= 0 && x < kWorldX && y >= 0 && y < kWorldY && bare.solid[voxel_index(x, y, bay.z)];
+              for (int z = box.z0; fits && z <= box.z1; ++z) fits = !bare.solid[voxel_index(x, y, z)];
+            }
+          }
+        }
+        if (!fits && classic) {
+          ++failures;
+          continue;
         }
         if (!fits && ++failures <= 3) {
           ADD_FAILURE() << "bay (" << bay.x << ", " << bay.y << ", " << bay.z << ") facing " << bay.facing
@@ -165,6 +211,12 @@ void prove_design(int seed) {
         }
       }
     }
+    failing_bays += failures > failures_before ? 1 : 0;
+  }
+  if (classic) {
+    std::printf("classic garage, seed %d: %d of %zu bays do not hold every sample vehicle\n", seed, failing_bays,
+                bays.size());
+    EXPECT_EQ(failing_bays, kClassicBaysNotHoldingEveryVehicle);
   }
 
   // No vehicle voxel in a blocked box or on a stair's ring.
@@ -173,7 +225,7 @@ void prove_design(int seed) {
   int64_t intruding = 0;
   for (int x = 0; x < kWorldX; ++x) {
     for (int y = 0; y < kWorldY; ++y) {
-      EXPECT_TRUE(full.solid[voxel_index(x, y, 0)]) << "air at the bottom of (" << x << ", " << y << ")";
+      if (!classic) EXPECT_TRUE(full.solid[voxel_index(x, y, 0)]) << "air at the bottom of (" << x << ", " << y << ")";
       for (int z = 0; z < kWorldZ; ++z) {
         const int i = voxel_index(x, y, z);
         if (full.solid[i] == bare.solid[i] && full.color[i] == bare.color[i]) continue;
@@ -194,6 +246,7 @@ void prove_design(int seed) {
   const Walk with = walk(full), without = walk(bare);
   std::vector<int> decks;
   for (const PlanDeck& deck : plan.decks) decks.push_back(deck.top);
+  if (classic) decks = {2, 19, 36, 53};
   EXPECT_EQ(with.storeys, decks);
   EXPECT_EQ(without.storeys, decks);
   EXPECT_TRUE(with.blue_reaches_green);
@@ -229,7 +282,17 @@ class VariedDesign : public ::testing::TestWithParam<int> {};
 
 TEST_P(VariedDesign, IsProvenPlayable) {
   const SeedRange seeds = shard_seeds(GetParam());
-  for (int seed = seeds.first; seed <= seeds.last; ++seed) prove_design(seed);
+  for (int seed = seeds.first; seed <= seeds.last; ++seed) {
+    const GarageDesign design = choose_varied_design(seed);
+    EXPECT_NE(design, kClassicDesign);
+    prove_garage(seed, design);
+  }
+}
+
+// The classic garage on the same list, for a few seeds (only its floor shade and its
+// vehicles change with the seed).
+TEST(ClassicDesign, IsProvenPlayable) {
+  for (int seed : {1, 1337}) prove_garage(seed, kClassicDesign);
 }
 
 std::string shard_name(const ::testing::TestParamInfo<int>& info) {
