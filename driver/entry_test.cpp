@@ -384,5 +384,60 @@ TEST_F(EntryTest, FoldersThatCannotBeSearchedAreNamed) {
   EXPECT_EQ(run.err, "Warning: couldn't search '../cars/locked': Permission denied\n");
 }
 
+
+// The case that once cut maps short: a folder that refuses new files, on a disk too full
+// for the new map. The run fails and the old map stays whole; with room it is rewritten in
+// place. Run as an unprivileged user (root is never refused a new file) from a copy of
+// the program in a folder of its own.
+TEST_F(EntryTest, FolderRefusingNewFilesOnAFullDiskKeepsTheOldMap) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs and running as another user need root (CI runs as root)";
+  if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  chmod(dir_.path.c_str(), 0755);
+  const std::string copy = dir_.path + "/garagegen";
+  std::filesystem::copy_file(kProgram, copy);
+  struct Case {
+    const char* size;  // of the tmpfs
+    int status;
+  };
+  // The new map takes about 9.2 MB: more than the whole of an 8 MiB disk.
+  const Case cases[] = {{"size=8m", 1}, {"size=24m", 0}};
+  for (const Case& c : cases) {
+    const std::string disk = dir_.path + "/disk";
+    mkdir(disk.c_str(), 0755);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, c.size) != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const std::string folder = disk + "/maps";
+    mkdir(folder.c_str(), 0755);
+    const std::string map = folder + "/map.vxl";
+    const std::string old(1 << 20, 'm');
+    std::ofstream(map, std::ios::binary) << old;
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(map.c_str(), 65534, 65534), 0);
+    chmod(folder.c_str(), 0555);  // its owner may write the map, but make no file beside it
+    struct stat before;
+    stat(map.c_str(), &before);
+    ProgramRun run = run_program(folder, "setpriv --reuid=nobody --regid=nogroup --clear-groups '" + copy +
+                                             "' -s1 -v /nonexistent -o map.vxl");
+    struct stat after;
+    stat(map.c_str(), &after);
+    const std::string kept = read_file(map);
+    const std::set<std::string> names = entries(folder);
+    umount(disk.c_str());
+    EXPECT_EQ(run.status, c.status) << c.size << ": " << run.err;
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(names, std::set<std::string>{"map.vxl"});
+    if (c.status == 1) {
+      EXPECT_NE(run.err.find("garagegen: cannot write 'map.vxl': No space left on device\n"), std::string::npos)
+          << run.err;
+      EXPECT_TRUE(kept == old);
+    } else {
+      ReadProblem problem;
+      VoxelWorld world = make_voxel_world();
+      ASSERT_TRUE(world.solid);
+      std::ofstream(dir_.path + "/rewritten.vxl", std::ios::binary) << kept;
+      EXPECT_TRUE(read_map_file(dir_.path + "/rewritten.vxl", world, &problem)) << problem.reason;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace garagegen

@@ -286,7 +286,7 @@ TEST(WriteFileAtomically, InPlaceRewriteReservesItsSpaceFirst) {
     });
     if (status == 77) GTEST_SKIP() << "cannot become the user nobody";
     EXPECT_EQ(status, 0) << c.size;
-    EXPECT_EQ(read_text(map), c.written ? std::string(c.size, 'n') : before) << c.size;
+    EXPECT_TRUE(read_text(map) == (c.written ? std::string(c.size, 'n') : before)) << c.size;
     EXPECT_EQ(inode_of(map), inode) << c.size;
     EXPECT_EQ(entries(folder), std::set<std::string>{"map.vxl"});
   }
