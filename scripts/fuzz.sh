@@ -15,14 +15,25 @@ mkdir -p "$out"
 
 fuzz_flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -I "$root")
 
+# The library sources of the given folders: every .cpp but the tests and main.cpp, so that a
+# file added to a folder is linked without this script changing.
+sources_of() {
+  local folder file
+  for folder in "$@"; do
+    for file in "$folder"/*.cpp; do
+      case "$file" in *_test.cpp | */main.cpp) ;; *) echo "$file" ;; esac
+    done
+  done
+}
+
 echo "building fuzz targets into $out"
-clang++ "${fuzz_flags[@]}" -o "$out/kv6_fuzz" fuzz/kv6_fuzz.cpp \
-  vehicles/kv6_reader.cpp vehicles/kv6_writer.cpp vehicles/model_scaling.cpp \
-  support/file_access.cpp support/file_output.cpp
-clang++ "${fuzz_flags[@]}" -o "$out/map_fuzz" fuzz/map_fuzz.cpp \
-  world/map_reader.cpp world/map_spans.cpp world/voxel_world.cpp support/file_access.cpp
+# shellcheck disable=SC2046  # one word per source file
+clang++ "${fuzz_flags[@]}" -o "$out/kv6_fuzz" fuzz/kv6_fuzz.cpp $(sources_of vehicles garage world support)
+# shellcheck disable=SC2046
+clang++ "${fuzz_flags[@]}" -o "$out/map_fuzz" fuzz/map_fuzz.cpp $(sources_of world support)
+# shellcheck disable=SC2046
 clang++ -std=c++20 -O2 -I "$root" -o "$out/make_seed_corpus" fuzz/make_seed_corpus.cpp \
-  vehicles/kv6_writer.cpp world/map_writer.cpp world/voxel_world.cpp support/file_output.cpp
+  $(sources_of vehicles garage world support)
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
