@@ -15,16 +15,16 @@ trap 'rm -rf "$scratch"' EXIT
 
 # Peak resident size in KiB of the command, which must exit with the given status.
 peak_kib() {
-  local want=$1
-  shift
-  local status=0
-  /usr/bin/time -f %M -o "$scratch/peak" "$@" >/dev/null 2>"$scratch/err" || status=$?
-  if [ "$status" -ne "$want" ]; then
-    echo "unexpected status $status (wanted $want) from: $*" >&2
-    cat "$scratch/err" >&2
-    exit 1
-  fi
-  tail -n 1 "$scratch/peak"
+  python3 - "$@" <<'PY'
+import resource, subprocess, sys
+want, command = int(sys.argv[1]), sys.argv[2:]
+run = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+if run.returncode != want:
+    sys.stderr.write("unexpected status %d (wanted %d) from: %s\n%s"
+                     % (run.returncode, want, " ".join(command), run.stderr.decode(errors="replace")))
+    sys.exit(1)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)
+PY
 }
 
 # A KV6 file of the largest grid, 2^26 records and every column count 0: a sound model.
