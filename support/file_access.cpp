@@ -246,7 +246,7 @@ bool fail_read(ReadProblem* problem, ReadFailure failure, std::string reason = {
 // tells a larger input), growing the buffer as the input goes on: expected (the size
 // fstat gives, 0 when it gives none) is only where to begin.
 bool read_to_end(int fd, int64_t max_bytes, int64_t expected, std::vector<uint8_t>& bytes, ReadProblem* problem) {
-  const size_t most = static_cast<size_t>(max_bytes) + 1;
+  const size_t most = static_cast<size_t>(std::max<int64_t>(max_bytes, 0)) + 1;
   size_t used = 0;
   size_t size = std::min(most, std::max<size_t>(static_cast<size_t>(expected) + 1, size_t{1} << 16));
   for (;;) {

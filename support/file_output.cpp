@@ -170,8 +170,11 @@ bool name_unnamed_file(int fd, int dir_fd, const std::string& directory, std::st
 // group we belong to), then its mode (after the owner: a change of owner clears set-id
 // bits).
 void copy_owner_and_mode(int fd, const struct stat& old) {
-  if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-    // The writer's own user and group stay: nothing more can be done.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Not root: the old group may still be given by a member of it; otherwise the
+    // writer's own user and group stay.
+    const int group_given = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    (void)group_given;
   }
   fchmod(fd, old.st_mode & 07777);
 }
@@ -208,14 +211,18 @@ Prepared prepare_new_file(int dir_fd, const std::string& directory, std::span<co
   if (old) copy_owner_and_mode(fd, *old);
   if (!write_all(fd, bytes) || fsync(fd) != 0) ok = false, *error = errno;
   bool no_proc = false;
-  if (ok && unnamed && !name_unnamed_file(fd, dir_fd, directory, temp)) {
-    ok = false;
-    *error = errno;
-    no_proc = errno == ENOENT;  // /proc is not mounted: a named file will do
+  bool named = !unnamed;
+  if (ok && unnamed) {
+    named = name_unnamed_file(fd, dir_fd, directory, temp);
+    if (!named) {
+      ok = false;
+      *error = errno;
+      no_proc = errno == ENOENT;  // /proc is not mounted: a named file will do
+    }
   }
   if (close(fd) != 0 && ok) ok = false, *error = errno;
   if (!ok) {
-    if (!unnamed) unlinkat(dir_fd, temp->c_str(), 0);
+    if (named) unlinkat(dir_fd, temp->c_str(), 0);
     pending_temporary[0] = '\0';
     if (no_proc) return prepare_new_file(dir_fd, directory, bytes, old, false, temp, error);
     return Prepared::kFailed;
