@@ -35,6 +35,8 @@ const char* ramps_name(RampSystem ramps) {
       return "ramps along the walls";
     case RampSystem::helix:
       return "helix ramps";
+    case RampSystem::end_ramps:
+      return "ramps across the ends";
   }
   return "";
 }
@@ -57,12 +59,13 @@ GarageDesign draw_design(RandomState& choices) {
   const int32_t y_choices = d.decks == 2 ? 2 : 4;
   d.building_y0 = 16 * pick(choices, y_choices);
   d.building_y1 = 511 - 16 * pick(choices, y_choices);
-  d.ramps = static_cast<RampSystem>(pick(choices, 3));
+  d.ramps = static_cast<RampSystem>(pick(choices, 4));
   switch (d.ramps) {
     case RampSystem::central_well:
       d.ramp_width = 20 + 4 * pick(choices, 3);
       break;
     case RampSystem::wall_ramps:
+    case RampSystem::end_ramps:
       d.ramp_width = 18 + 3 * pick(choices, 3);
       break;
     case RampSystem::helix:

@@ -12,7 +12,8 @@ namespace garagegen {
 enum class DeckOutline : uint8_t {
   terrace,        // each deck steps in at both x ends
   straight_stack, // every upper deck has the same outline
-  mixed_sizes,    // each deck steps in at one x end or the other, by its own amount
+  mixed_sizes,    // each deck steps in at one x end or the other, by its own amount, and
+                  // at one y side or the other unless the ramps run along the walls
 };
 
 // How players and cars climb from deck to deck.
@@ -20,6 +21,7 @@ enum class RampSystem : uint8_t {
   central_well,  // two lanes side by side in a well through the middle, rising opposite ways
   wall_ramps,    // one lane along each long wall, taking turns from storey to storey
   helix,         // a square spiral around a solid core
+  end_ramps,     // one lane across each x end of the top deck, taking turns like wall_ramps
 };
 
 // Where the spiral stair towers stand.

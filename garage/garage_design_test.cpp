@@ -20,6 +20,12 @@ TEST(DescribeDesign, NamesDecksOutlineRampsColumnsAndBays) {
   d.outline = DeckOutline::mixed_sizes;
   d.ramps = RampSystem::wall_ramps;
   EXPECT_EQ(describe_design(d, {300, 5, 12}), "3 decks, decks of mixed sizes, ramps along the walls, columns 5 x 12, 300 bays");
+  d.decks = 4;
+  d.outline = DeckOutline::terrace;
+  d.ramps = RampSystem::central_well;
+  EXPECT_EQ(describe_design(d, {828, 9, 9}), "4 decks, terrace, central well ramps, columns 9 x 9, 828 bays");
+  d.ramps = RampSystem::end_ramps;
+  EXPECT_EQ(describe_design(d, {412, 2, 3}), "4 decks, terrace, ramps across the ends, columns 2 x 3, 412 bays");
 }
 
 // Over many seeds: the same design for the same seed, never the classic one, and every

@@ -224,12 +224,13 @@ void draw_walls(Drawing& g) {
     const PlanRect a = decks[k].area;
     const bool has_next = k + 1 < decks.size();
     const int32_t next_top = has_next ? decks[k + 1].top : -1;
-    // Long sides: the next deck always has the same y extent.
+    const bool same_y0 = has_next && decks[k + 1].area.y0 == a.y0;
+    const bool same_y1 = has_next && decks[k + 1].area.y1 == a.y1;
     if (k == 0 && g.design.walls == WallStyle::parapet) {
       // The ground floor stays open on every side under a parapet design.
     } else {
-      draw_edge(g, {a.x0, a.y0, a.x1, a.y0 + e}, decks[k].top, next_top, true);
-      draw_edge(g, {a.x0, a.y1 - e, a.x1, a.y1}, decks[k].top, next_top, true);
+      draw_edge(g, {a.x0, a.y0, a.x1, a.y0 + e}, decks[k].top, same_y0 ? next_top : -1, true);
+      draw_edge(g, {a.x0, a.y1 - e, a.x1, a.y1}, decks[k].top, same_y1 ? next_top : -1, true);
     }
     if (k == 0) continue;  // the ground floor's x ends are the ways in
     const bool same_x0 = has_next && decks[k + 1].area.x0 == a.x0;

@@ -30,11 +30,14 @@ void plan_decks(VariedPlan& plan, const GarageDesign& d) {
         case DeckOutline::straight_stack:
           break;
         case DeckOutline::mixed_sizes:
-          // Each deck steps in at one end, the ends taking turns, by a growing amount.
+          // Each deck steps in at one end, the ends taking turns, by a growing amount;
+          // and by half as much at one long side, unless a lane runs along that side.
           if (k % 2 == 0) {
             area.x0 += d.outline_step + 8 * (k - 2);
+            if (d.ramps != RampSystem::wall_ramps) area.y1 -= d.outline_step / 2;
           } else {
             area.x1 -= d.outline_step + 8 * (k - 2);
+            if (d.ramps != RampSystem::wall_ramps) area.y0 += d.outline_step / 2;
           }
           break;
       }
@@ -76,24 +79,33 @@ void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
       plan.keep_clear.push_back(band_across(d, {x0, y0, x1, y1}, true));
       break;
     }
-    case RampSystem::wall_ramps: {
-      const int32_t x0 = top.x0 + kPlanEdge + d.aisle + 4, x1 = top.x1 - kPlanEdge - d.aisle - 4;
-      const PlanRect south{x0, d.building_y0 + kPlanEdge, x1, d.building_y0 + kPlanEdge + w - 1};
-      const PlanRect north{x0, d.building_y1 - kPlanEdge - w + 1, x1, d.building_y1 - kPlanEdge};
+    case RampSystem::wall_ramps:
+    case RampSystem::end_ramps: {
+      // Two lanes, up the first towards growing x (or y), then back up the second.
+      const bool along_x = d.ramps == RampSystem::wall_ramps;
+      PlanRect first, second;
+      if (along_x) {
+        const int32_t x0 = top.x0 + kPlanEdge + d.aisle + 4, x1 = top.x1 - kPlanEdge - d.aisle - 4;
+        first = {x0, top.y0 + kPlanEdge, x1, top.y0 + kPlanEdge + w - 1};
+        second = {x0, top.y1 - kPlanEdge - w + 1, x1, top.y1 - kPlanEdge};
+      } else {
+        const int32_t y0 = top.y0 + kPlanEdge + d.aisle + 4, y1 = top.y1 - kPlanEdge - d.aisle - 4;
+        first = {top.x0 + kPlanEdge, y0, top.x0 + kPlanEdge + w - 1, y1};
+        second = {top.x1 - kPlanEdge - w + 1, y0, top.x1 - kPlanEdge, y1};
+      }
       for (int32_t k = 0; k < flights; ++k) {
         const int32_t low = plan.decks[k].top, high = plan.decks[k + 1].top;
-        // Up along the south wall towards +x, then back along the north wall towards -x.
-        plan.ramps.push_back({k % 2 == 0 ? south : north, true, k % 2 == 0, low, high, k});
+        plan.ramps.push_back({k % 2 == 0 ? first : second, along_x, k % 2 == 0, low, high, k});
       }
       // A deck is cut over a lane that a flight leaves from it or arrives at it by.
       for (int32_t k = 1; k < d.decks; ++k) {
-        const bool south_used = (k - 1) % 2 == 0 || (k < flights && k % 2 == 0);
-        const bool north_used = (k - 1) % 2 == 1 || (k < flights && k % 2 == 1);
-        if (south_used) plan.wells.push_back({south, k});
-        if (north_used) plan.wells.push_back({north, k});
+        const bool first_used = (k - 1) % 2 == 0 || (k < flights && k % 2 == 0);
+        const bool second_used = (k - 1) % 2 == 1 || (k < flights && k % 2 == 1);
+        if (first_used) plan.wells.push_back({first, k});
+        if (second_used) plan.wells.push_back({second, k});
       }
-      plan.keep_clear.push_back(band_across(d, south, true));
-      if (flights > 1) plan.keep_clear.push_back(band_across(d, north, true));
+      plan.keep_clear.push_back(band_across(d, first, along_x));
+      if (flights > 1) plan.keep_clear.push_back(band_across(d, second, along_x));
       break;
     }
     case RampSystem::helix: {
@@ -120,7 +132,12 @@ void plan_stairs(VariedPlan& plan, const GarageDesign& d) {
                 {top.x0 + in, top.y1 - in}, {top.x1 - in, top.y1 - in}};
       break;
     case StairPlacement::ends:
-      wanted = {{top.x0 + in, cy}, {top.x1 - in, cy}};
+      // Lanes across the ends push the stairs inside them.
+      if (d.ramps == RampSystem::end_ramps) {
+        wanted = {{top.x0 + in + d.ramp_width + 2, cy}, {top.x1 - in - d.ramp_width - 2, cy}};
+      } else {
+        wanted = {{top.x0 + in, cy}, {top.x1 - in, cy}};
+      }
       break;
     case StairPlacement::beside_ramps:
       if (plan.helix.present) {
@@ -128,9 +145,12 @@ void plan_stairs(VariedPlan& plan, const GarageDesign& d) {
       } else if (d.ramps == RampSystem::central_well) {
         const PlanRect& lane = plan.ramps.front().area;
         wanted = {{cx, lane.y0 - 13}, {cx, plan.ramps[1].area.y1 + 13}};
+      } else if (d.ramps == RampSystem::wall_ramps) {
+        const PlanRect& lane = plan.ramps.front().area;
+        wanted = {{cx, lane.y1 + 12}, {cx, top.y1 - kPlanEdge - d.ramp_width - 11}};
       } else {
         const PlanRect& lane = plan.ramps.front().area;
-        wanted = {{cx, lane.y1 + 12}, {cx, d.building_y1 - kPlanEdge - d.ramp_width - 11}};
+        wanted = {{lane.x1 + 12, cy}, {top.x1 - kPlanEdge - d.ramp_width - 11, cy}};
       }
       break;
   }

@@ -225,7 +225,9 @@ void prove_garage(int seed, const GarageDesign& design) {
   int64_t intruding = 0;
   for (int x = 0; x < kWorldX; ++x) {
     for (int y = 0; y < kWorldY; ++y) {
-      if (!classic) EXPECT_TRUE(full.solid[voxel_index(x, y, 0)]) << "air at the bottom of (" << x << ", " << y << ")";
+      if (!classic) {
+        EXPECT_TRUE(full.solid[voxel_index(x, y, 0)]) << "air at the bottom of (" << x << ", " << y << ")";
+      }
       for (int z = 0; z < kWorldZ; ++z) {
         const int i = voxel_index(x, y, z);
         if (full.solid[i] == bare.solid[i] && full.color[i] == bare.color[i]) continue;
