@@ -205,7 +205,8 @@ TEST_F(EntryTest, LayoutsClassicAndVaried) {
   const Outcome again = run({"-l", "varied", "-s9", "-o", "again.vxl"}, dir_.path);
   for (const Outcome* o : {&plain, &classic, &varied, &again}) {
     EXPECT_EQ(o->status, 0) << o->err;
-    EXPECT_EQ(o->err, "garagegen: warning: no vehicle model loaded from 'pg_cars/1337101_rot90'; the map has no vehicles\n");
+    EXPECT_EQ(o->err,
+              "garagegen: warning: no vehicle model loaded from 'pg_cars/1337101_rot90'; the map has no vehicles\n");
   }
   EXPECT_EQ(read_file(dir_.path + "/plain.vxl"), read_file(dir_.path + "/classic.vxl"));
   EXPECT_EQ(classic.out.find("Design:"), std::string::npos);

@@ -8,6 +8,7 @@ namespace garagegen {
 namespace {
 
 constexpr int64_t kUpperDeckColumnBudget = 480000;
+
 constexpr int64_t kBayTarget = 330;
 
 // One choice among count values, from the design's own generator.
@@ -97,14 +98,12 @@ int64_t upper_deck_columns(const VariedPlan& plan) {
   return columns;
 }
 
-// A design is kept when its map stays well inside the 10 MiB that servers re-save and
-// its plan holds enough bays for 300 vehicles with room to spare.
-bool design_fits(const GarageDesign& d) {
+}  // namespace
+
+bool varied_design_fits(const GarageDesign& d) {
   const VariedPlan plan = plan_varied_garage(d);
   return upper_deck_columns(plan) <= kUpperDeckColumnBudget && static_cast<int64_t>(plan.bays.size()) >= kBayTarget;
 }
-
-}  // namespace
 
 GarageDesign choose_varied_design(int32_t seed) {
   // A generator of the design's own: the LCG alone, started from the seed's pattern, so
@@ -115,9 +114,13 @@ GarageDesign choose_varied_design(int32_t seed) {
   // Neighbouring seeds start the LCG on neighbouring states, whose first outputs differ
   // little in their low digits; restarting it from its first output spreads them.
   lcg_swap_seed(choices, lcg_next(choices));
-  GarageDesign d = draw_design(choices);
-  for (int attempt = 1; attempt < 256 && !design_fits(d); ++attempt) d = draw_design(choices);
-  return d;
+  for (int attempt = 0; attempt < 256; ++attempt) {
+    const GarageDesign d = draw_design(choices);
+    if (varied_design_fits(d)) return d;
+  }
+  // Not met: over 400,000 seeds the most redraws one needed was 14. A seed must still
+  // give a garage that plays.
+  return kFallbackVariedDesign;
 }
 
 std::string describe_design(const GarageDesign& design, const GarageSummary& summary) {

@@ -110,6 +110,35 @@ inline constexpr GarageDesign kClassicDesign = {
     .palette = Palette::classic,
 };
 
+// The design that choose_varied_design gives when 256 draws in a row do not fit.
+inline constexpr GarageDesign kFallbackVariedDesign = {
+    .decks = 3,
+    .storey = 16,
+    .outline = DeckOutline::terrace,
+    .outline_step = 32,
+    .building_x0 = 48,
+    .building_x1 = 463,
+    .building_y0 = 16,
+    .building_y1 = 495,
+    .ramps = RampSystem::central_well,
+    .ramp_width = 24,
+    .stairs = StairPlacement::corners,
+    .column_size = 6,
+    .bays_per_span = 3,
+    .bay_width = 18,
+    .bay_depth = 26,
+    .aisle = 20,
+    .rows = BayRows::along_y,
+    .walls = WallStyle::openings,
+    .roof = RoofStyle::both,
+    .palette = Palette::concrete,
+};
+
+// Whether a varied design is kept: its upper decks leave the map well inside the 10 MiB
+// that servers re-save, and its plan holds at least 330 bays (300 vehicles and room to
+// spare).
+bool varied_design_fits(const GarageDesign& design);
+
 // The design that seed gives: choices drawn from the small generator (the LCG of the
 // random stream) seeded with the seed, so the main stream is left as it was. Never the
 // classic design; every value it gives is a garage that build_garage can draw.

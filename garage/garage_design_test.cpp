@@ -19,7 +19,8 @@ TEST(DescribeDesign, NamesDecksOutlineRampsColumnsAndBays) {
   EXPECT_EQ(describe_design(d, summary), "3 decks, straight stack, helix ramps, columns 9 x 7, 412 bays");
   d.outline = DeckOutline::mixed_sizes;
   d.ramps = RampSystem::wall_ramps;
-  EXPECT_EQ(describe_design(d, {300, 5, 12}), "3 decks, decks of mixed sizes, ramps along the walls, columns 5 x 12, 300 bays");
+  EXPECT_EQ(describe_design(d, {300, 5, 12}),
+            "3 decks, decks of mixed sizes, ramps along the walls, columns 5 x 12, 300 bays");
   d.decks = 4;
   d.outline = DeckOutline::terrace;
   d.ramps = RampSystem::central_well;

@@ -166,18 +166,21 @@ void plan_stairs(VariedPlan& plan, const GarageDesign& d) {
   }
 }
 
-// Maps depth / row coordinates to x / y.
+// Which world axis the rows' depth runs along.
 struct Axes {
   bool depth_is_x;
-  PlanRect rect(int32_t d0, int32_t d1, int32_t r0, int32_t r1) const {
-    return depth_is_x ? PlanRect{d0, r0, d1, r1} : PlanRect{r0, d0, r1, d1};
-  }
-  // The facing of a bay whose depth grows towards +d (or -d).
-  int32_t facing(bool towards_plus) const {
-    if (depth_is_x) return towards_plus ? 0 : 2;
-    return towards_plus ? 3 : 1;
-  }
 };
+
+// The rectangle d0..d1 across the depth, r0..r1 along the rows.
+PlanRect axes_rect(const Axes& axes, int32_t d0, int32_t d1, int32_t r0, int32_t r1) {
+  return axes.depth_is_x ? PlanRect{d0, r0, d1, r1} : PlanRect{r0, d0, r1, d1};
+}
+
+// The facing of a bay whose depth grows towards +d (or -d).
+int32_t axes_facing(const Axes& axes, bool towards_plus) {
+  if (axes.depth_is_x) return towards_plus ? 0 : 2;
+  return towards_plus ? 3 : 1;
+}
 
 struct RowLine {
   int32_t line;       // the row's back line along the depth axis
@@ -225,7 +228,9 @@ void plan_grid(VariedPlan& plan, const GarageDesign& d) {
   }
 
   for (int32_t c_d : plan.column_lines_d) {
-    for (int32_t c_r : plan.column_lines_r) plan.columns.push_back({axes.rect(c_d, c_d + cw - 1, c_r, c_r + cw - 1)});
+    for (int32_t c_r : plan.column_lines_r) {
+      plan.columns.push_back({axes_rect(axes, c_d, c_d + cw - 1, c_r, c_r + cw - 1)});
+    }
   }
 
   for (size_t k = 0; k < plan.decks.size(); ++k) {
@@ -236,7 +241,7 @@ void plan_grid(VariedPlan& plan, const GarageDesign& d) {
       const int32_t bay_d0 = row.towards_plus ? row.line + 1 : row.line - D;
       const int32_t mid_d = row.towards_plus ? row.line + D / 2 : row.line - D / 2;
       for (int32_t start : bay_starts) {
-        const PlanRect rect = axes.rect(bay_d0, bay_d0 + D - 1, start, start + d.bay_width - 1);
+        const PlanRect rect = axes_rect(axes, bay_d0, bay_d0 + D - 1, start, start + d.bay_width - 1);
         if (!inside(rect, room)) continue;
         // Cross aisles at both row ends of every deck, however far it steps in.
         if (start < room_r0 + A || start + d.bay_width - 1 > room_r1 - A) continue;
@@ -245,7 +250,8 @@ void plan_grid(VariedPlan& plan, const GarageDesign& d) {
         if (!clear) continue;
         const int32_t mid_r = start + d.bay_width / 2;
         const int32_t x = axes.depth_is_x ? mid_d : mid_r, y = axes.depth_is_x ? mid_r : mid_d;
-        plan.bays.push_back({{x, y, plan.decks[k].top, axes.facing(row.towards_plus)}, rect, static_cast<int32_t>(k)});
+        const ParkingSpace space{x, y, plan.decks[k].top, axes_facing(axes, row.towards_plus)};
+        plan.bays.push_back({space, rect, static_cast<int32_t>(k)});
       }
     }
   }

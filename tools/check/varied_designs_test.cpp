@@ -293,6 +293,12 @@ TEST_P(VariedDesign, IsProvenPlayable) {
 
 // The classic garage on the same list, for a few seeds (only its floor shade and its
 // vehicles change with the seed).
+// The design kept for a seed whose draws never fit is proven as well.
+TEST(FallbackVariedDesign, IsProvenPlayable) {
+  EXPECT_TRUE(varied_design_fits(kFallbackVariedDesign));
+  prove_garage(3, kFallbackVariedDesign);
+}
+
 TEST(ClassicDesign, IsProvenPlayable) {
   for (int seed : {1, 1337}) prove_garage(seed, kClassicDesign);
 }
