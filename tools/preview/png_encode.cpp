@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <cstring>
 
 #include "support/allocation.h"
@@ -34,8 +35,17 @@ std::vector<uint8_t> encode_png(const Image& image, std::string* reason, bool* n
   png_alloc_size_t size = capacity;
   int ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, image.rgb.data(), image.width * 3, nullptr);
   if (ok == 0 || size > capacity) {
-    if (reason) *reason = png.message[0] != '\0' ? std::string(png.message) : std::string("PNG encoding failed");
+    const std::string message = png.message[0] != '\0' ? std::string(png.message) : std::string("PNG encoding failed");
     png_image_free(&png);
+    // libpng's own allocations report themselves only in words ("Out of memory",
+    // "insufficient memory"): those are a want of memory like ours, not a write failure.
+    std::string lower = message;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("out of memory") != std::string::npos || lower.find("insufficient memory") != std::string::npos) {
+      if (no_memory) *no_memory = true;
+    } else if (reason) {
+      *reason = message;
+    }
     return {};
   }
   png_image_free(&png);
