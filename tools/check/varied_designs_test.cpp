@@ -284,6 +284,13 @@ class VariedDesign : public ::testing::TestWithParam<int> {};
 
 TEST_P(VariedDesign, IsProvenPlayable) {
   const SeedRange seeds = shard_seeds(GetParam());
+  const SeedRange all = proof_seeds();
+#if defined(__SANITIZE_ADDRESS__)
+  std::printf("sanitizer build: seeds %d to %d, the optimised build 1 to 200; this shard proves seeds %d to %d\n",
+              all.first, all.last, seeds.first, seeds.last);
+#else
+  std::printf("proving seeds %d to %d of %d to %d\n", seeds.first, seeds.last, all.first, all.last);
+#endif
   for (int seed = seeds.first; seed <= seeds.last; ++seed) {
     const GarageDesign design = choose_varied_design(seed);
     EXPECT_NE(design, kClassicDesign);
