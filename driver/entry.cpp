@@ -42,7 +42,7 @@ int run_main(int argc, char** argv) {
   apply_options(settings, table, parsed->options);
   if (settings.show_usage) {
     std::string reason;
-    if (print_standard_output(usage_text(program), &reason)) return 0;
+    if (print_standard_output(usage_text(program), "the usage", &reason)) return 0;
     std::fprintf(stderr, "garagegen: cannot write the usage: %s\n", reason.c_str());
     return 1;
   }

@@ -193,7 +193,7 @@ int run_check(int argc, char** argv) {
   const CheckOptions& options = *parsed;
   std::string reason;
   if (options.help) {
-    if (print_standard_output(kUsage, &reason)) return kCheckRead;
+    if (print_standard_output(kUsage, "the usage", &reason)) return kCheckRead;
     std::fprintf(stderr, "vxlcheck: cannot write the usage: %s\n", reason.c_str());
     return kCheckUnreadable;
   }
@@ -233,7 +233,7 @@ int run_check(int argc, char** argv) {
 
   // The JSON is written even when the report cannot be; either failure gives status 1.
   int status = kCheckRead;
-  if (!print_standard_output(format_check_report(*report, path), &reason)) {
+  if (!print_standard_output(format_check_report(*report, path), "the report", &reason)) {
     std::fprintf(stderr, "vxlcheck: cannot write the report: %s\n", reason.c_str());
     status = kCheckUnreadable;
   }

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "support/file_output.h"
+#include "support/standard_output.h"
 #include "tools/preview/preview_main.h"
 
 int main(int argc, char** argv) {
@@ -14,7 +16,13 @@ int main(int argc, char** argv) {
   // The one exception handler: memory for strings and vectors that the system refuses
   // ends the run here (large buffers are checked where they are made).
   try {
-    return garagegen::run_preview(argc, argv);
+    const int status = garagegen::run_preview(argc, argv);
+    // A file system may report a lost write only when the file is closed.
+    const char* what = nullptr;
+    std::string reason;
+    if (garagegen::close_standard_output(&what, &reason)) return status;
+    std::fprintf(stderr, "vxlpreview: cannot write %s: %s\n", what, reason.c_str());
+    return 1;
   } catch (const std::bad_alloc&) {
     garagegen::remove_temporary_files();
     std::fputs("vxlpreview: not enough memory\n", stderr);

@@ -177,7 +177,7 @@ int run_preview(int argc, char** argv) {
   const PreviewOptions& options = *parsed;
   std::string reason;
   if (options.help) {
-    if (print_standard_output(kPreviewUsage, &reason)) return 0;
+    if (print_standard_output(kPreviewUsage, "the usage", &reason)) return 0;
     std::fprintf(stderr, "vxlpreview: cannot write the usage: %s\n", reason.c_str());
     return 1;
   }
