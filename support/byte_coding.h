@@ -60,15 +60,15 @@ inline uint64_t decode_fixed64(const uint8_t* in) {
 
 // Appends value to out.
 inline void put_fixed16(std::vector<uint8_t>& out, uint16_t value) {
-  uint8_t bytes[2];
-  encode_fixed16(bytes, value);
-  out.insert(out.end(), bytes, bytes + 2);
+  const size_t at = out.size();
+  out.resize(at + 2);
+  encode_fixed16(out.data() + at, value);
 }
 
 inline void put_fixed32(std::vector<uint8_t>& out, uint32_t value) {
-  uint8_t bytes[4];
-  encode_fixed32(bytes, value);
-  out.insert(out.end(), bytes, bytes + 4);
+  const size_t at = out.size();
+  out.resize(at + 4);
+  encode_fixed32(out.data() + at, value);
 }
 
 }  // namespace garagegen

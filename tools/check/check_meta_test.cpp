@@ -94,7 +94,9 @@ TEST_F(MetaTest, WritesAFileThatAnswersFromTheMap) {
   EXPECT_EQ(answers.strings.at("description"), "MISSING");
   // The slab's places stand on its voxel 1: z = 62 in the file. The pillar's top is left out.
   for (const HarnessCall& call : answers.spawns) {
-    if (call.place) EXPECT_EQ(call.place->z, 62);
+    if (call.place) {
+      EXPECT_EQ(call.place->z, 62);
+    }
   }
   EXPECT_EQ(std::filesystem::remove(meta), true);
 }
