@@ -16,20 +16,24 @@ namespace {
 
 constexpr VoxelColor kGrey = 0x80808080;
 
-// A slab (z 0-1) over the whole map, cut in two by a ledge two high (z 2-3) across
-// x 250-251: walkers stay on their side, jumpers climb over. Written once, into a
-// directory that lasts as long as the test program.
-// The map's path; empty when it could not be written.
-const std::string& split_map() {
+// Writes the map that draw makes as name, into a directory that lasts as long as the
+// test program. The map's path; empty when it could not be written.
+std::string write_test_map(const std::string& name, void (*draw)(VoxelWorld&)) {
   static ScopedTempDir dir;
-  static const std::string path = [] {
-    VoxelWorld world = make_voxel_world();
-    if (dir.path.empty() || !world.solid) return std::string();
+  VoxelWorld world = make_voxel_world();
+  if (dir.path.empty() || !world.solid) return std::string();
+  draw(world);
+  std::string written = dir.path + "/" + name;
+  return write_test_file(written, encode_map(world)) ? written : std::string();
+}
+
+// A slab (z 0-1) over the whole map, cut in two by a ledge two high (z 2-3) across
+// x 250-251: walkers stay on their side, jumpers climb over. Written once.
+const std::string& split_map() {
+  static const std::string path = write_test_map("split.vxl", [](VoxelWorld& world) {
     fill_box(world, 0, 511, 0, 511, 0, 1, kGrey);
     fill_box(world, 250, 251, 0, 511, 2, 3, kGrey);
-    std::string written = dir.path + "/split.vxl";
-    return write_test_file(written, encode_map(world)) ? written : std::string();
-  }();
+  });
   return path;
 }
 
@@ -61,12 +65,18 @@ TEST(SplitMap, TextGivesEachTeamsReachAndTheUnreachedPlaces) {
   EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
 }
 
+// Runs vxlcheck MAP --json MAP.json and reads the document back, keys in their order;
+// discarded when the run or the reading fails.
+nlohmann::ordered_json check_json_of(const std::string& map) {
+  const std::string out = map + ".json";
+  if (run({map, "--json", out}).status != 0) return nlohmann::ordered_json::value_t::discarded;
+  std::ifstream in(out);
+  return nlohmann::ordered_json::parse(in, nullptr, false);
+}
+
 TEST(SplitMap, JsonEndsWithTheWalkObject) {
   ASSERT_FALSE(split_map().empty());
-  std::string out = split_map() + ".json";
-  ASSERT_EQ(run({split_map(), "--json", out}).status, 0);
-  std::ifstream in(out);
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in, nullptr, false);
+  nlohmann::ordered_json doc = check_json_of(split_map());
   ASSERT_FALSE(doc.is_discarded());
   ASSERT_EQ(doc.back(), doc["walk"]) << "walk is the last key";
   ASSERT_EQ(doc["problems"].size(), 2u);
@@ -90,6 +100,69 @@ TEST(SplitMap, JsonEndsWithTheWalkObject) {
     "unreached": {"walking": 1024, "jumping": 0, "island_count": 0, "islands": []}
   })");
   EXPECT_EQ(doc["walk"].dump(), expected.dump());
+}
+
+// A slab (z 0-1) over the whole map with 1,122 islands that nobody reaches, all between
+// the start areas: 1,120 posts one column wide (z 2-9) at x 150, 153, ... 267 and y 0, 3,
+// ... 81; three posts side by side at y 400, x 300 (z 2-9) and 301-302 (z 2-10), one
+// island of three; and two at x 250, y 300-301 (z 2-12), one of two. Written once.
+const std::string& islands_map() {
+  static const std::string path = write_test_map("islands.vxl", [](VoxelWorld& world) {
+    fill_box(world, 0, 511, 0, 511, 0, 1, kGrey);
+    for (int i = 0; i < 40; ++i)
+      for (int j = 0; j < 28; ++j) fill_box(world, 150 + 3 * i, 150 + 3 * i, 3 * j, 3 * j, 2, 9, kGrey);
+    fill_box(world, 300, 300, 400, 400, 2, 9, kGrey);
+    fill_box(world, 301, 302, 400, 400, 2, 10, kGrey);
+    fill_box(world, 250, 250, 300, 301, 2, 12, kGrey);
+  });
+  return path;
+}
+
+TEST(IslandsMap, TextListsTheTenLargestWithTheirBoxes) {
+  ASSERT_FALSE(islands_map().empty());
+  CheckRun result = run({islands_map(), "--strict"});
+  EXPECT_EQ(result.status, 0) << "islands are no problem";
+  EXPECT_EQ(result.err, "");
+  // 262,144 columns, 1,125 of them posts: 261,019 slab places at z 1, the storey, that
+  // both teams walk, and the posts' 1,125 tops.
+  std::string expected =
+      "\nWalk      262,144 places (a solid voxel with 3 air cells above); storeys 1\n"
+      "  team        start    walking    jumping  reaches the start area of (walking, jumping)\n"
+      "  blue       29,041    261,019    261,019  green: yes, yes\n"
+      "  green      28,784    261,019    261,019  blue: yes, yes\n"
+      "  storey     places       blue      green  (reached walking)\n"
+      "       1    261,019    261,019    261,019\n"
+      "   other      1,125          0          0\n"
+      "Unreached 1,125 places walking, 1,125 jumping, in 1,122 islands, the largest:\n"
+      "          3 places, x 300-302 y 400 z 9-10\n"
+      "          2 places, x 250 y 300-301 z 12\n";
+  // Then the single posts in the order of their places: y, then x.
+  for (int x = 150; x <= 171; x += 3) expected += "          1 place, x " + std::to_string(x) + " y 0 z 9\n";
+  expected += "          ... and 1,112 more\n\n(z and height";
+  EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+}
+
+TEST(IslandsMap, JsonListsTheFirstThousandAndCountsThemAll) {
+  ASSERT_FALSE(islands_map().empty());
+  nlohmann::ordered_json doc = check_json_of(islands_map());
+  ASSERT_FALSE(doc.is_discarded());
+  nlohmann::ordered_json& walk = doc["walk"];
+  EXPECT_EQ(walk["storeys"].dump(), "[1]");
+  for (int team : {0, 1}) {
+    EXPECT_EQ(walk["teams"][team]["by_height"].dump(),
+              "[[1,261019,261019,261019],[9,1121,0,0],[10,2,0,0],[12,2,0,0]]");
+  }
+  nlohmann::ordered_json& unreached = walk["unreached"];
+  EXPECT_EQ(unreached["walking"], 1125);
+  EXPECT_EQ(unreached["jumping"], 1125);
+  EXPECT_EQ(unreached["island_count"], 1122);
+  nlohmann::ordered_json& islands = unreached["islands"];
+  ASSERT_EQ(islands.size(), 1000u);
+  EXPECT_EQ(islands[0].dump(), R"({"places":3,"box":{"min":[300,400,9],"max":[302,400,10]}})");
+  EXPECT_EQ(islands[1].dump(), R"({"places":2,"box":{"min":[250,300,12],"max":[250,301,12]}})");
+  EXPECT_EQ(islands[2].dump(), R"({"places":1,"box":{"min":[150,0,9],"max":[150,0,9]}})");
+  // The 998th single post: row 24 (y 72), the 38th in it (x 261).
+  EXPECT_EQ(islands[999].dump(), R"({"places":1,"box":{"min":[261,72,9],"max":[261,72,9]}})");
 }
 
 TEST(JudgeCheckReport, NamesEachTeamThatCannotWalkToAnother) {

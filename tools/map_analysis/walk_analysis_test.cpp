@@ -78,6 +78,11 @@ struct MoveCase {
 const MoveCase kMoveCases[] = {
     {"a one-voxel step", [](MaskWorld& w) { fill(w, 0, 10, 100, 100, 0, 0), fill(w, 5, 10, 100, 100, 1, 1); },
      0, {1}, {1}},
+    {"a one-voxel step under a ceiling at 4 above the take-off: a step needs no room above",
+     [](MaskWorld& w) {
+       fill(w, 0, 10, 100, 100, 0, 0), fill(w, 5, 10, 100, 100, 1, 1), fill(w, 0, 4, 100, 100, 4, 4);
+     },
+     0, {1}, {1}},
     {"a two-voxel ledge: only a jump climbs it",
      [](MaskWorld& w) { fill(w, 0, 10, 100, 100, 0, 0), fill(w, 5, 10, 100, 100, 1, 2); }, 0, {}, {2}},
     {"a two-voxel ledge under a ceiling at 4 above the take-off: no room to jump",
