@@ -17,8 +17,8 @@ namespace {
 TEST(MemoryLimits, GaragegenEndsCleanly) {
   if (!kAddressLimitsWork) GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit (prlimit --as)";
   // In the repository's top folder, where the sample vehicles are the default.
-  expect_clean_ends_under_memory_limits(GARAGEGEN_BINARY_DIR "/garagegen", "garagegen", {"-s", "1337"}, "-o",
-                                        "map.vxl", GARAGEGEN_SOURCE_DIR);
+  expect_clean_ends_under_memory_limits(GARAGEGEN_BINARY_DIR "/garagegen", "garagegen", {"-s", "1337"},
+                                        {{"-o", "map.vxl"}}, GARAGEGEN_SOURCE_DIR);
 }
 
 // The largest model there can be (1024 x 1024 x 64 cells, every record listed) in a

@@ -150,30 +150,37 @@ std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::stri
   return options;
 }
 
-// Chooses the metadata of the map in world and writes its file to options.meta_path,
-// atomically. On failure returns false with the reason in *reason, or with *no_memory
-// set when the working memory cannot be had.
-bool write_metadata_file(const VoxelWorld& world, const CheckOptions& options, std::string* reason,
-                         bool* no_memory) {
+// The text of the metadata file for the map in world. Nothing with the reason in
+// *reason, or with *no_memory set when the working memory cannot be had.
+std::optional<std::string> metadata_text_of(const VoxelWorld& world, const CheckOptions& options, std::string* reason,
+                                            bool* no_memory) {
   const ColumnMasks masks = make_column_masks(world);
   if (!masks.bits) {
     *no_memory = true;
-    return false;
+    return std::nullopt;
   }
   const std::optional<MapMetadata> metadata =
       choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas());
   if (!metadata) {
     *reason = "the start areas give no metadata";
-    return false;
+    return std::nullopt;
   }
   MetadataStrings strings;
   strings.name = options.name ? *options.name : map_name_from_path(options.map_path);
   strings.author = options.author;
   strings.description = options.description;
-  const std::string text = metadata_file_text(*metadata, strings);
-  return write_file_atomically(options.meta_path,
-                               std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                               reason);
+  return metadata_file_text(*metadata, strings);
+}
+
+// Writes text to path atomically; prints why not and returns false on failure.
+bool write_output(const std::string& path, const std::string& text) {
+  std::string reason;
+  if (write_file_atomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                            &reason)) {
+    return true;
+  }
+  std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+  return false;
 }
 
 int cannot_read(const std::string& path, const std::string& reason) {
@@ -231,32 +238,38 @@ int run_check(int argc, char** argv) {
   }
   if (!report) return cannot_read(path, reason);
 
+  // Every output is made before any is printed or written, so that a want of memory
+  // leaves all of them as they were.
+  const std::string report_text = format_check_report(*report, path);
+  std::string json_text;
+  if (!options.json_path.empty()) json_text = check_json_text(check_report_json(*report, path));
+  std::optional<std::string> meta_text;
+  std::string meta_problem;
+  if (!options.meta_path.empty()) {
+    bool no_memory_for_metadata = false;
+    meta_text = metadata_text_of(world, options, &meta_problem, &no_memory_for_metadata);
+    if (no_memory_for_metadata) {
+      std::fputs("vxlcheck: not enough memory for the metadata\n", stderr);
+      return kCheckUnreadable;
+    }
+  }
+
   // The JSON is written even when the report cannot be; either failure gives status 1.
   int status = kCheckRead;
-  if (!print_standard_output(format_check_report(*report, path), "the report", &reason)) {
+  if (!print_standard_output(report_text, "the report", &reason)) {
     std::fprintf(stderr, "vxlcheck: cannot write the report: %s\n", reason.c_str());
     status = kCheckUnreadable;
   }
-  if (!options.json_path.empty()) {
-    std::string text = check_json_text(check_report_json(*report, path));
-    std::span<const uint8_t> json_bytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (!write_file_atomically(options.json_path, json_bytes, &reason)) {
-      std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.json_path.c_str(), reason.c_str());
-      status = kCheckUnreadable;
-    }
-  }
+  if (!options.json_path.empty() && !write_output(options.json_path, json_text)) status = kCheckUnreadable;
   if (!options.meta_path.empty()) {
     if (!metadata_pairs_with_map(options.meta_path, path)) {
       std::fprintf(stderr, "vxlcheck: warning: a server pairs NAME.vxl with NAME.txt; '%s' does not pair with '%s'\n",
                     options.meta_path.c_str(), path.c_str());
     }
-    bool no_memory_for_metadata = false;
-    if (!write_metadata_file(world, options, &reason, &no_memory_for_metadata)) {
-      if (no_memory_for_metadata) {
-        std::fputs("vxlcheck: not enough memory for the metadata\n", stderr);
-      } else {
-        std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.meta_path.c_str(), reason.c_str());
-      }
+    if (!meta_text) {
+      std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.meta_path.c_str(), meta_problem.c_str());
+      status = kCheckUnreadable;
+    } else if (!write_output(options.meta_path, *meta_text)) {
       status = kCheckUnreadable;
     }
   }

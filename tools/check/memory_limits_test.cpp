@@ -15,17 +15,19 @@ TEST(MemoryLimits, ToolsEndCleanly) {
   struct Case {
     const char* program;
     std::vector<std::string> arguments;
-    const char* output_option;
-    const char* output_name;
+    std::vector<LimitedOutput> outputs;
   };
+  // vxlcheck's two files, the metadata named to pair with the map: the first is written
+  // only when both can be made.
   const Case cases[] = {
-      {"vxlcheck", {map}, "--json", "out.json"},
-      {"vxlpreview", {map, "--storeys"}, "-o", "out.png"},
+      {"vxlcheck", {map}, {{"--json", "out.json"}}},
+      {"vxlcheck", {map}, {{"--json", "out.json"}, {"--meta", "garage.txt"}}},
+      {"vxlpreview", {map, "--storeys"}, {{"-o", "out.png"}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.program);
+    SCOPED_TRACE(std::string(c.program) + " with " + std::to_string(c.outputs.size()) + " output(s)");
     expect_clean_ends_under_memory_limits(std::string(GARAGEGEN_BINARY_DIR "/") + c.program, c.program, c.arguments,
-                                          c.output_option, c.output_name, dir.path);
+                                          c.outputs, dir.path);
   }
 }
 
