@@ -333,9 +333,12 @@ TEST_F(EntryTest, StandardOutputThatCannotBeWritten) {
   ProgramRun full = run_program(dir_.path, program + " -s1 -o full.vxl >/dev/full");
   EXPECT_EQ(full.status, 0) << full.err;
   // The reader of the pipe is gone before the program starts: every line meets a broken pipe.
-  ProgramRun gone = run_program(dir_.path, "{ sleep 0.2; " + program + " -s1 -o piped.vxl; echo $? >status; } | true");
+  EXPECT_EQ(run_into_closed_pipe(dir_.path, program + " -s1 -o piped.vxl 2>/dev/null"), 0);
+  // A reader that takes the first line and goes.
+  ProgramRun headed = run_program(dir_.path, "{ " + program + " -s1 -o headed.vxl; echo $? >status; } | head -1");
+  EXPECT_EQ(headed.out, "Generating to 'headed.vxl' using seed '1'\n");
   EXPECT_EQ(read_file(dir_.path + "/status"), "0\n");
-  for (const char* map : {"/full.vxl", "/piped.vxl"}) {
+  for (const char* map : {"/full.vxl", "/piped.vxl", "/headed.vxl"}) {
     ReadProblem problem;
     VoxelWorld world = make_voxel_world();
     ASSERT_TRUE(world.solid);

@@ -2,6 +2,7 @@
 #include "support/scoped_temp_dir.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <limits.h>
@@ -379,25 +380,30 @@ TEST(WriteFileAtomically, NamedPipeWithoutAReaderFailsAtOnce) {
   EXPECT_FALSE(write_file_atomically(fifo, bytes_of("abc"), &reason));
   EXPECT_EQ(reason, "No such device or address");
 
-  // With a reader it takes the whole output, more than a pipe holds at once.
+  // With a reader it takes the whole output, more than a pipe holds at once. The reader's
+  // end is open before the writer starts; poll waits for the first bytes (a pipe that has
+  // never had a writer does not report its end), and the writer's close ends the input.
   const std::vector<uint8_t> big(1 << 20, 'p');
-  pid_t reader = fork();
-  if (reader == 0) {
-    const int in = open(fifo.c_str(), O_RDONLY);
-    size_t total = 0;
-    char block[65536];
-    for (ssize_t n; (n = read(in, block, sizeof block)) > 0;) total += static_cast<size_t>(n);
-    _exit(total == big.size() ? 0 : 1);
+  const int in = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(in, 0);
+  pid_t writer = fork();
+  if (writer == 0) _exit(write_file_atomically(fifo, big, &reason) ? 0 : 1);
+  size_t total = 0;
+  char block[65536];
+  for (;;) {
+    pollfd ready = {in, POLLIN, 0};
+    // A minute without a byte: the writer never came (a failure, not a wait to time).
+    const int polled = poll(&ready, 1, 60000);
+    if (polled == 0 || (polled < 0 && errno != EINTR)) break;
+    const ssize_t n = read(in, block, sizeof block);
+    if (n > 0) total += static_cast<size_t>(n);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
   }
-  bool written = false;
-  for (int attempt = 0; attempt < 2000 && !written; ++attempt) {
-    written = write_file_atomically(fifo, big, &reason);
-    if (!written) usleep(1000);  // the reader has not opened its end yet
-  }
+  close(in);
   int status = 0;
-  waitpid(reader, &status, 0);
-  EXPECT_TRUE(written) << reason;
+  waitpid(writer, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(total, big.size());
 }
 
 // Several writers at once: each succeeds, the file is always one of the complete

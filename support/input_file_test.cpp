@@ -114,9 +114,16 @@ TEST(ReadInputFile, ReadsAPipeToItsEndAndNoFurtherThanTheBound) {
     // waits and its writes never meet a pipe that read_input_file has just closed.
     const int holder = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(holder, 0);
+    // The writer says when its end is open: from then on the pipe ends only when it has
+    // sent everything (or meets a closed pipe), so one read sees the whole input.
+    int opened[2];
+    ASSERT_EQ(pipe(opened), 0);
     pid_t writer = fork();
     if (writer == 0) {
+      close(opened[0]);
       const int out = open(fifo.c_str(), O_WRONLY);
+      if (out < 0 || write(opened[1], "o", 1) != 1) _exit(1);
+      close(opened[1]);
       std::string block(65536, 'm');
       for (size_t sent = 0; sent < c.written;) {
         const size_t n = std::min(block.size(), c.written - sent);
@@ -125,14 +132,11 @@ TEST(ReadInputFile, ReadsAPipeToItsEndAndNoFurtherThanTheBound) {
       }
       _exit(0);
     }
-    // The writer may not have opened its end yet: the first tries can see an empty pipe.
-    // (Those tries close their end while the holder keeps the pipe open.)
-    Outcome outcome;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-      outcome = read_input(fifo, 300000);
-      if (outcome.read || outcome.problem.failure != ReadFailure::kCannotRead) break;
-      usleep(1000);
-    }
+    close(opened[1]);
+    char signal_byte = 0;
+    ASSERT_EQ(read(opened[0], &signal_byte, 1), 1);
+    close(opened[0]);
+    const Outcome outcome = read_input(fifo, 300000);
     close(holder);  // a writer with bytes left then stops (broken pipe)
     int status = 0;
     waitpid(writer, &status, 0);

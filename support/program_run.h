@@ -1,8 +1,10 @@
 // For tests and benchmarks: runs a command line through the shell and keeps what it
-// printed and its exit status.
+// printed and its exit status, or runs it into a pipe that nobody reads.
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -36,6 +38,32 @@ inline ProgramRun run_program(const std::string& cwd, const std::string& command
   std::ifstream err(err_path, std::ios::binary);
   run.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   return run;
+}
+
+// Runs command (a shell command line, quoted by the caller) in directory cwd with its
+// standard output a pipe whose reader is gone before it starts, and SIGPIPE at its
+// default whatever the caller does with it: every write meets a broken pipe. Returns the
+// exit status, 128 + the signal for a command that a signal ended, -1 when it could not
+// be run.
+inline int run_into_closed_pipe(const std::string& cwd, const std::string& command) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  close(fds[0]);
+  const std::string line = "cd '" + cwd + "' && exec " + command;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    if (dup2(fds[1], 1) < 0) _exit(127);
+    close(fds[1]);
+    execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace garagegen

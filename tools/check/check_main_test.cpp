@@ -278,12 +278,9 @@ TEST_F(RunCheckTest, StandardOutputThatCannotBeWritten) {
   EXPECT_EQ(report.status, 1);
   EXPECT_EQ(report.err, "vxlcheck: cannot write the report: No space left on device\n");
   EXPECT_TRUE(std::filesystem::exists(dir_->path + "/full.json"));
-  ProgramRun gone = run_program(dir_->path, "{ sleep 0.2; " + program + " clean.vxl; echo $? >status; } | true");
-  EXPECT_EQ(gone.err, "");
-  std::ifstream status(dir_->path + "/status");
-  std::string code;
-  status >> code;
-  EXPECT_EQ(code, "141");
+  // A reader that went away ends it silently, by the default SIGPIPE.
+  EXPECT_EQ(run_into_closed_pipe(dir_->path, program + " clean.vxl 2>gone.err"), 141);
+  EXPECT_TRUE(read_back(dir_->path + "/gone.err").empty());
 }
 
 // A file-size limit while the JSON is written: File too large, no stray file.
