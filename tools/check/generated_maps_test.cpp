@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "garage/garage_design.h"
+#include "garage/varied_plan.h"
 #include "support/number_format.h"
 #include "support/program_run.h"
 #include "support/scoped_temp_dir.h"
@@ -118,6 +120,47 @@ TEST_P(GeneratedMap, HoldsTogetherAndWarnsOfItsSize) {
 std::string run_name(const ::testing::TestParamInfo<GeneratedRun>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Seed1337, GeneratedMap, ::testing::ValuesIn(kRuns), run_name);
+
+// Varied designs as a user makes and checks them: garagegen -l varied, then vxlcheck
+// --strict with the JSON and the metadata file. Seeds whose designs differ in decks,
+// outline and ramps: 1 (2 decks, straight stack, wall ramps), 4 (4 decks, terrace,
+// helix), 7 (3 decks, mixed sizes, central well), 10 (2 decks, ramps across the ends).
+class VariedMap : public ::testing::TestWithParam<int> {};
+
+TEST_P(VariedMap, PassesTheStrictCheckWithEveryDeckAStorey) {
+  const int seed = GetParam();
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string map = dir.path + "/varied.vxl", json_path = dir.path + "/varied.json";
+  const std::string meta = dir.path + "/varied.txt";
+  const ProgramRun made = run_program(
+      kSource, "'" + kBinaries + "/garagegen' -s " + std::to_string(seed) + " -l varied -o '" + map + "'");
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "") << "no warning: under the size limit, vehicles loaded";
+  const VariedPlan plan = plan_varied_garage(choose_varied_design(seed));
+  std::vector<int> decks;
+  for (const PlanDeck& deck : plan.decks) decks.push_back(deck.top);
+  const std::string design_line = "\nDesign: " + std::to_string(decks.size()) + " decks, ";
+  EXPECT_NE(made.out.find(design_line), std::string::npos) << made.out;
+
+  const ProgramRun checked = run_program(
+      kSource, "'" + kBinaries + "/vxlcheck' '" + map + "' --json '" + json_path + "' --meta '" + meta + "' --strict");
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  EXPECT_EQ(checked.err, "");
+  std::ifstream in(json_path);
+  nlohmann::json report = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(report.is_discarded());
+  EXPECT_EQ(report["problems"].size(), 0u);
+  EXPECT_EQ(report["parts"]["floating_count"], 0);
+  EXPECT_EQ(report["columns"]["without_bottom_voxel"]["count"], 0);
+  EXPECT_EQ(report["walk"]["storeys"], nlohmann::json(decks));
+  for (nlohmann::json& team : report["walk"]["teams"]) {
+    EXPECT_EQ(team["reaches_other_start_area"]["walking"], true) << team["name"];
+  }
+  expect_metadata_answers_from_the_map(map, run_metadata_harness(meta, 1000), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VariedMap, ::testing::Values(1, 4, 7, 10));
 
 }  // namespace
 }  // namespace garagegen
