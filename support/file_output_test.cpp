@@ -476,33 +476,95 @@ TEST(WriteFileAtomically, KilledWriterLeavesNoTemporaryFile) {
 }
 
 
-// In a child: makes every openat with O_TMPFILE fail with EOPNOTSUPP, as on a file system
-// without unnamed files. False when the filter cannot be installed.
-bool refuse_unnamed_files() {
-  struct sock_filter filter[] = {
+// A system call that a child makes fail: call, when flags is not 0 only with one of
+// those bits in the flags argument (args[flags_arg]), fails with error.
+struct Refusal {
+  int call;
+  int flags_arg;
+  uint32_t flags;
+  int error;
+};
+
+// In a child: makes the calls of refusals fail as a file system or a folder would. False
+// when the filter cannot be installed (or is not written for this machine).
+bool refuse_calls(const std::vector<Refusal>& refusals) {
+#if defined(__x86_64__)
+  std::vector<sock_filter> filter = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[2])),
-      // O_TMPFILE's own bit (the constant also holds O_DIRECTORY's).
-      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, 020000000, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EOPNOTSUPP & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  for (const Refusal& r : refusals) {
+    // Each rule: load the call number, skip the rule unless it matches, then (with
+    // flags) load the argument and skip unless a bit is set, then fail the call.
+    const unsigned char rest = r.flags != 0 ? 3 : 1;
+    filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)));
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(r.call), 0, rest));
+    if (r.flags != 0) {
+      filter.push_back(BPF_STMT(BPF_LD | BPF_W | BPF_ABS,
+                                static_cast<uint32_t>(offsetof(struct seccomp_data, args) + 8 * r.flags_arg)));
+      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, r.flags, 0, 1));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(r.error) & SECCOMP_RET_DATA)));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  struct sock_fprog program = {static_cast<unsigned short>(filter.size()), filter.data()};
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+#else
+  (void)refusals;
+  return false;
+#endif
+}
+
+// O_TMPFILE's own bit (the constant also holds O_DIRECTORY's).
+constexpr uint32_t kTmpfileBit = 020000000;
+
+// In a child: makes every openat with O_TMPFILE fail with EOPNOTSUPP, as on a file system
+// without unnamed files.
+bool refuse_unnamed_files() { return refuse_calls({{__NR_openat, 2, kTmpfileBit, EOPNOTSUPP}}); }
+
+// The in-place rewrite, reached without root: the folder refuses every new file (O_TMPFILE
+// and O_CREAT give "Permission denied"), and the file system answers the reservation of
+// the new size as the case says. A refused reservation leaves the file exactly as it was.
+TEST(WriteFileAtomically, RefusedReservationLeavesTheFileAsItWas) {
+  ScopedTempDir dir;
+  const std::string map = dir.path + "/map.vxl";
+  const std::string old_map = "the good map, whose tail the new one must not keep";
+  struct Case {
+    int reservation_error;  // 0: the reservation is granted
+    const char* reason;
+  };
+  const Case cases[] = {
+      {0, ""},
+      {EOPNOTSUPP, "Operation not supported"},  // a file system without reservations
+      {ENOSPC, "No space left on device"},      // a full disk
+      {EDQUOT, "Disk quota exceeded"},
+  };
+  for (const Case& c : cases) {
+    write_text(map, old_map);
+    const ino_t inode = inode_of(map);
+    const std::string wanted = c.reservation_error == 0 ? "new" : old_map;
+    const int status = in_child([&] {
+      std::vector<Refusal> refusals = {{__NR_openat, 2, kTmpfileBit, EACCES}, {__NR_openat, 2, O_CREAT, EACCES}};
+      if (c.reservation_error != 0) refusals.push_back({__NR_fallocate, 0, 0, c.reservation_error});
+      if (!refuse_calls(refusals)) return 77;
+      std::string reason;
+      const bool ok = write_file_atomically(map, bytes_of("new"), &reason);
+      if (ok != (c.reservation_error == 0)) return 1;
+      return ok || reason == c.reason ? 0 : 2;
+    });
+    if (status == 77) GTEST_SKIP() << "cannot install a system-call filter here";
+    EXPECT_EQ(status, 0) << c.reason;
+    EXPECT_EQ(read_text(map), wanted) << c.reason;
+    EXPECT_EQ(inode_of(map), inode) << c.reason;  // rewritten in place or not at all
+    EXPECT_EQ(entries(dir.path), std::set<std::string>{"map.vxl"}) << c.reason;
+  }
 }
 
 // Where the file system refuses unnamed files, the temporary file has a name while it is
 // written: SIGINT, SIGTERM and SIGHUP remove it before the program dies of them. Only a
 // SIGKILL leaves it, under its temporary name.
 TEST(WriteFileAtomically, NamedTemporaryFileIsRemovedOnEndingSignals) {
-#if !defined(__x86_64__)
-  GTEST_SKIP() << "the system-call filter is written for x86-64";
-#endif
   ScopedTempDir dir;
   const std::string map = dir.path + "/map.vxl";
   write_text(map, "the good map");
