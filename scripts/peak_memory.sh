@@ -3,9 +3,10 @@
 # memory (maximum resident size): garagegen on a vehicle tree of four models of the
 # largest size (1024 x 1024 x 64 cells, every record listed: the library's whole cell
 # budget) beside a 1 GiB file, under 2 GiB; vxlcheck and vxlpreview on inputs that never
-# end (/dev/zero), under the map bound (135,266,304 bytes) plus what a map of that size
-# needs (the world and the analysis, 400 MB in all). The large files are sparse: they
-# cost no disk space.
+# end (/dev/zero), under the map bound (135,266,304 bytes) plus what a valid map of that
+# size needs (the peak of the same tool on the longest map there is, every column 516
+# bytes). The model files are sparse: they cost no disk space; the longest map takes
+# 129 MiB of it while the script runs.
 #
 # Usage: scripts/peak_memory.sh [BUILD_DIR]   (default build)
 set -euo pipefail
@@ -55,8 +56,19 @@ cd "$scratch"
 kib=$(peak_kib 0 "$build/garagegen" -s 1 -v cars -o map.vxl)
 check "garagegen, four largest models and a 1 GiB file" "$kib" $((2 * 1024 * 1024))
 
+# The longest map the reader accepts: in every column each voxel alone in its own span,
+# 64 spans of 8 bytes and the closing 4-byte header, 516 bytes, 135,266,304 in all.
+python3 - longest.vxl <<'PY'
+import sys
+column = b"".join(bytes([2, z, z, z, 0, 0, 0, 0x80]) for z in range(64)) + bytes([0, 0x40, 0x3F, 0x40])
+with open(sys.argv[1], "wb") as f:
+    f.write(column * (512 * 512))
+PY
+bound_kib=$((135266304 / 1024))
+valid=$(peak_kib 0 "$build/vxlcheck" longest.vxl)
 kib=$(peak_kib 1 "$build/vxlcheck" /dev/zero)
-check "vxlcheck /dev/zero" "$kib" $((400 * 1024))
+check "vxlcheck /dev/zero (longest map: $((valid / 1024)) MiB)" "$kib" $((bound_kib + valid))
+valid=$(peak_kib 0 "$build/vxlpreview" longest.vxl -o longest.png)
 kib=$(peak_kib 1 "$build/vxlpreview" /dev/zero -o zero.png)
-check "vxlpreview /dev/zero" "$kib" $((400 * 1024))
+check "vxlpreview /dev/zero (longest map: $((valid / 1024)) MiB)" "$kib" $((bound_kib + valid))
 exit "$status"
