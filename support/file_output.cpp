@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -233,13 +234,19 @@ Prepared prepare_new_file(int dir_fd, const std::string& directory, std::span<co
 // Rewrites the existing regular file at path in place: the way left when its folder
 // refuses new files or a rename over it. The new size is reserved before the first old
 // byte is touched, so that a full disk or a quota leaves the old file as it was; the
-// ending signals wait until the rewrite is done. Only a SIGKILL, a crash or a power cut
+// ending signals wait until the rewrite is done, and so does another run rewriting it. Only a SIGKILL, a crash or a power cut
 // during the rewrite can leave a mix of old and new bytes.
 bool rewrite_in_place(const std::string& path, std::span<const uint8_t> bytes, std::string* reason) {
   // Neither O_CREAT nor O_TRUNC: a system with fs.protected_regular refuses those on
   // another user's file in a sticky folder, and nothing may be cut before the reservation.
   const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return fail(reason, errno);
+  // Another run rewriting the same file waits until this one is done (and this one for
+  // it): two rewrites at once would leave one's bytes with the tail of the longer, which
+  // cuts the file after the other has written. A file system without locks goes on
+  // without; the lock ends with the descriptor.
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
   if (!bytes.empty()) {
     const int reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));
     if (reserved != 0) {

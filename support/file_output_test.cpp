@@ -561,6 +561,54 @@ TEST(WriteFileAtomically, RefusedReservationLeavesTheFileAsItWas) {
   }
 }
 
+// Several writers at once where the folder refuses new files: each rewrite in place
+// waits for the one before it, so that the file is always one complete version, never
+// one writer's bytes with the tail of a longer one that cut the file after them.
+TEST(WriteFileAtomically, ConcurrentInPlaceRewritesLeaveOneCompleteFile) {
+  ScopedTempDir dir;
+  const std::string map = dir.path + "/map.vxl";
+  write_text(map, "the first map");
+  const ino_t inode = inode_of(map);
+  constexpr int kWriters = 4;
+  for (int round = 0; round < 20; ++round) {
+    // The writers start together: each waits until the parent closes the pipe.
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    std::vector<pid_t> writers;
+    for (int w = 0; w < kWriters; ++w) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(start[1]);
+        if (!refuse_calls({{__NR_openat, 2, kTmpfileBit, EACCES}, {__NR_openat, 2, O_CREAT, EACCES}})) _exit(77);
+        const std::vector<uint8_t> bytes(400000 - 50000 * w, static_cast<uint8_t>('a' + w));
+        char go;
+        if (read(start[0], &go, 1) != 0) _exit(2);
+        std::string reason;
+        _exit(write_file_atomically(map, bytes, &reason) ? 0 : 1);
+      }
+      writers.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    bool skipped = false;
+    for (pid_t pid : writers) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      if (WIFEXITED(status) && WEXITSTATUS(status) == 77) skipped = true;
+      EXPECT_TRUE(skipped || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "round " << round;
+    }
+    if (skipped) GTEST_SKIP() << "cannot install a system-call filter here";
+    const std::string contents = read_text(map);
+    ASSERT_FALSE(contents.empty());
+    const int w = contents[0] - 'a';
+    ASSERT_TRUE(w >= 0 && w < kWriters) << "round " << round;
+    ASSERT_TRUE(contents == std::string(400000 - 50000 * w, static_cast<char>('a' + w)))
+        << "round " << round << ": " << contents.size() << " bytes, not one writer's " << 400000 - 50000 * w;
+  }
+  EXPECT_EQ(inode_of(map), inode);
+  EXPECT_EQ(entries(dir.path), std::set<std::string>{"map.vxl"});
+}
+
 // Where the file system refuses unnamed files, the temporary file has a name while it is
 // written: SIGINT, SIGTERM and SIGHUP remove it before the program dies of them. Only a
 // SIGKILL leaves it, under its temporary name.
