@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace garagegen {
 
@@ -99,7 +100,8 @@ void split_path(const std::string& path, std::string* directory, std::string* na
 }
 
 // A fresh temporary name ".<program>-XXXXXX": short whatever the target's name, so that
-// every name the system accepts for the target can be written.
+// every name the system accepts for the target can be written, and within the system's
+// limit whatever the program's own name.
 std::string temporary_name() {
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random_bytes[6];
@@ -111,7 +113,12 @@ std::string temporary_name() {
     uint64_t mixed = static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(getpid());
     for (unsigned char& byte : random_bytes) byte = static_cast<unsigned char>(mixed >>= 8);
   }
-  std::string name = std::string(".") + program_invocation_short_name + "-";
+  // A program file may have a name of any length: the name keeps as much of it as
+  // leaves room for the dot, the dash and the six letters.
+  const std::string_view program(program_invocation_short_name);
+  std::string name(1, '.');
+  name.append(program.substr(0, NAME_MAX - 8));
+  name += '-';
   for (unsigned char byte : random_bytes) name += kLetters[byte % (sizeof kLetters - 1)];
   return name;
 }

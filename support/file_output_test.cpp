@@ -609,6 +609,25 @@ TEST(WriteFileAtomically, ConcurrentInPlaceRewritesLeaveOneCompleteFile) {
   EXPECT_EQ(entries(dir.path), std::set<std::string>{"map.vxl"});
 }
 
+// The temporary name holds the program's name: a program file of the longest name the
+// system accepts still writes, with its file unnamed until complete and with a named
+// temporary file (where unnamed files are refused).
+TEST(WriteFileAtomically, ProgramOfTheLongestNameCanWrite) {
+  ScopedTempDir dir;
+  const int status = in_child([&] {
+    std::string program(NAME_MAX, 'p');
+    program_invocation_short_name = program.data();
+    std::string reason;
+    if (!write_file_atomically(dir.path + "/unnamed.vxl", bytes_of("new"), &reason)) return 1;
+    if (!refuse_calls({{__NR_openat, 2, kTmpfileBit, EOPNOTSUPP}})) return 77;
+    return write_file_atomically(dir.path + "/named.vxl", bytes_of("new"), &reason) ? 0 : 2;
+  });
+  if (status == 77) GTEST_SKIP() << "cannot install a system-call filter here";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(entries(dir.path), (std::set<std::string>{"named.vxl", "unnamed.vxl"}));
+  EXPECT_EQ(read_text(dir.path + "/named.vxl"), "new");
+}
+
 // Where the file system refuses unnamed files, the temporary file has a name while it is
 // written: SIGINT, SIGTERM and SIGHUP remove it before the program dies of them. Only a
 // SIGKILL leaves it, under its temporary name.
