@@ -652,16 +652,31 @@ TEST(WriteFileAtomically, NamedTemporaryFileIsRemovedOnEndingSignals) {
     char ready;
     ASSERT_EQ(read(pipe_fds[0], &ready, 1), 1);
     close(pipe_fds[0]);
-    // Wait until the temporary file exists, so that the signal meets a named one.
+    // Stop the writer at a moment when its temporary file exists, so that the signal
+    // meets a named one whatever the machine's load: stopped, it cannot finish the write
+    // and rename the file away before the signal comes.
     std::set<std::string> names;
-    for (int i = 0; i < 5000 && names.size() < 2; ++i) {
-      names = entries(dir.path);
-      if (names.size() < 2) usleep(200);
-    }
-    kill(pid, signal_number);
     int status = 0;
+    bool exited = false;
+    for (int attempt = 0; attempt < 100000 && names.size() < 2 && !exited; ++attempt) {
+      kill(pid, SIGSTOP);
+      waitpid(pid, &status, WUNTRACED);
+      exited = !WIFSTOPPED(status);
+      names = entries(dir.path);
+      if (names.size() < 2 && !exited) {
+        kill(pid, SIGCONT);
+        usleep(100);
+      }
+    }
+    if (exited && WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+      GTEST_SKIP() << "cannot install a system-call filter";
+    }
+    ASSERT_FALSE(exited) << "the writer ended: status " << status;
+    // Sent while it is stopped: a SIGKILL ends it at once, the others take their effect
+    // when it goes on.
+    kill(pid, signal_number);
+    kill(pid, SIGCONT);
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot install a system-call filter";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << signal_number;
     ASSERT_EQ(names.size(), 2u) << "the writer never made its temporary file";
     names = entries(dir.path);
