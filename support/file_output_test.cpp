@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,27 @@ mode_t mode_of(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
+
+// For a test's lifetime: the ending signals end the process and the children it forks,
+// even when the tests run with some of them ignored (a shell's background job ignores
+// SIGINT), which a writer would keep. Set before the fork: a child could not set them
+// itself before a signal sent at once arrives.
+struct DefaultEndingSignals {
+  struct sigaction old[3];
+  DefaultEndingSignals() {
+    const int ending[3] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i) {
+      struct sigaction action;
+      std::memset(&action, 0, sizeof action);
+      action.sa_handler = SIG_DFL;
+      sigaction(ending[i], &action, &old[i]);
+    }
+  }
+  ~DefaultEndingSignals() {
+    const int ending[3] = {SIGINT, SIGTERM, SIGHUP};
+    for (int i = 0; i < 3; ++i) sigaction(ending[i], &old[i], nullptr);
+  }
+};
 
 // Runs body in a child process and returns its exit status (body returns the status).
 template <typename Body>
@@ -439,6 +461,7 @@ TEST(WriteFileAtomically, ConcurrentWritersLeaveOneCompleteFile) {
 // A run killed while it writes leaves the old map and no temporary file: the new file
 // has no name until it is complete.
 TEST(WriteFileAtomically, KilledWriterLeavesNoTemporaryFile) {
+  DefaultEndingSignals ending;
   ScopedTempDir dir;
   const std::string map = dir.path + "/map.vxl";
   write_text(map, "the good map");
@@ -632,6 +655,7 @@ TEST(WriteFileAtomically, ProgramOfTheLongestNameCanWrite) {
 // written: SIGINT, SIGTERM and SIGHUP remove it before the program dies of them. Only a
 // SIGKILL leaves it, under its temporary name.
 TEST(WriteFileAtomically, NamedTemporaryFileIsRemovedOnEndingSignals) {
+  DefaultEndingSignals ending;
   ScopedTempDir dir;
   const std::string map = dir.path + "/map.vxl";
   write_text(map, "the good map");
