@@ -389,9 +389,9 @@ TEST_F(EntryTest, FoldersThatCannotBeSearchedAreNamed) {
 }
 
 
-// The case that once cut maps short: a folder that refuses new files, on a disk too full
-// for the new map. The run fails and the old map stays whole; with room it is rewritten in
-// place. Run as an unprivileged user (root is never refused a new file) from a copy of
+// The cases that once cut maps short: a folder that refuses new files, on a disk too full
+// for the new map or under a file-size limit below it. The run fails and the old map
+// stays whole; with room it is rewritten in place. Run as an unprivileged user (root is never refused a new file) from a copy of
 // the program in a folder of its own.
 TEST_F(EntryTest, FolderRefusingNewFilesOnAFullDiskKeepsTheOldMap) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs and running as another user need root (CI runs as root)";
@@ -400,11 +400,21 @@ TEST_F(EntryTest, FolderRefusingNewFilesOnAFullDiskKeepsTheOldMap) {
   const std::string copy = dir_.path + "/garagegen";
   std::filesystem::copy_file(kProgram, copy);
   struct Case {
-    const char* size;  // of the tmpfs
+    const char* size;    // of the tmpfs
+    int old_mib;         // the old map's size
+    const char* limits;  // shell commands before the run
     int status;
+    const char* reason;  // for status 1
   };
-  // The new map takes about 9.2 MB: more than the whole of an 8 MiB disk.
-  const Case cases[] = {{"size=8m", 1}, {"size=24m", 0}};
+  // The new map takes about 9.2 MB: more than the whole of an 8 MiB disk, and more than a
+  // file-size limit of 4 MiB lets a write reach, on a disk with room. (A reservation
+  // inside an old file longer than the new one is never checked against the limit.)
+  const Case cases[] = {
+      {"size=8m", 1, "", 1, "No space left on device"},
+      {"size=24m", 10, "ulimit -f 4096; ", 1, "File too large"},
+      {"size=24m", 1, "ulimit -f 4096; ", 1, "File too large"},
+      {"size=24m", 1, "", 0, ""},
+  };
   for (const Case& c : cases) {
     const std::string disk = dir_.path + "/disk";
     mkdir(disk.c_str(), 0755);
@@ -412,25 +422,25 @@ TEST_F(EntryTest, FolderRefusingNewFilesOnAFullDiskKeepsTheOldMap) {
     const std::string folder = disk + "/maps";
     mkdir(folder.c_str(), 0755);
     const std::string map = folder + "/map.vxl";
-    const std::string old(1 << 20, 'm');
+    const std::string old(static_cast<size_t>(c.old_mib) << 20, 'm');
     std::ofstream(map, std::ios::binary) << old;
     ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
     ASSERT_EQ(chown(map.c_str(), 65534, 65534), 0);
     chmod(folder.c_str(), 0555);  // its owner may write the map, but make no file beside it
     struct stat before;
     stat(map.c_str(), &before);
-    ProgramRun run = run_program(folder, "setpriv --reuid=nobody --regid=nogroup --clear-groups '" + copy +
-                                             "' -s1 -v /nonexistent -o map.vxl");
+    ProgramRun run = run_program(folder, std::string(c.limits) + "setpriv --reuid=nobody --regid=nogroup --clear-groups '" +
+                                             copy + "' -s1 -v /nonexistent -o map.vxl");
     struct stat after;
     stat(map.c_str(), &after);
     const std::string kept = read_file(map);
     const std::set<std::string> names = entries(folder);
     umount(disk.c_str());
-    EXPECT_EQ(run.status, c.status) << c.size << ": " << run.err;
+    EXPECT_EQ(run.status, c.status) << c.size << " " << c.limits << ": " << run.err;
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(names, std::set<std::string>{"map.vxl"});
     if (c.status == 1) {
-      EXPECT_NE(run.err.find("garagegen: cannot write 'map.vxl': No space left on device\n"), std::string::npos)
+      EXPECT_NE(run.err.find("garagegen: cannot write 'map.vxl': " + std::string(c.reason) + "\n"), std::string::npos)
           << run.err;
       EXPECT_TRUE(kept == old);
     } else {

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -239,9 +240,10 @@ Prepared prepare_new_file(int dir_fd, const std::string& directory, std::span<co
 }
 
 // Rewrites the existing regular file at path in place: the way left when its folder
-// refuses new files or a rename over it. The new size is reserved before the first old
-// byte is touched, so that a full disk or a quota leaves the old file as it was; the
-// ending signals wait until the rewrite is done, and so does another run rewriting it. Only a SIGKILL, a crash or a power cut
+// refuses new files or a rename over it. The new size is reserved, and checked against
+// the file-size limit, before the first old byte is touched, so that a full disk, a quota
+// or a limit leaves the old file as it was; the ending signals wait until the rewrite is
+// done, and so does another run rewriting it. Only a SIGKILL, a crash or a power cut
 // during the rewrite can leave a mix of old and new bytes.
 bool rewrite_in_place(const std::string& path, std::span<const uint8_t> bytes, std::string* reason) {
   // Neither O_CREAT nor O_TRUNC: a system with fs.protected_regular refuses those on
@@ -253,6 +255,15 @@ bool rewrite_in_place(const std::string& path, std::span<const uint8_t> bytes, s
   // cuts the file after the other has written. A file system without locks goes on
   // without; the lock ends with the descriptor.
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  // A file-size limit is no matter for the reservation, which keeps the size: the write
+  // would stop at the limit with the file half new and half old. A file longer than the
+  // limit is refused before any byte is touched, with the reason the write would give.
+  struct rlimit size_limit;
+  if (getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY &&
+      bytes.size() > size_limit.rlim_cur) {
+    close(fd);
+    return fail(reason, EFBIG);
   }
   if (!bytes.empty()) {
     const int reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));

@@ -548,39 +548,49 @@ bool refuse_unnamed_files() { return refuse_calls({{__NR_openat, 2, kTmpfileBit,
 
 // The in-place rewrite, reached without root: the folder refuses every new file (O_TMPFILE
 // and O_CREAT give "Permission denied"), and the file system answers the reservation of
-// the new size as the case says. A refused reservation leaves the file exactly as it was.
+// the new size as the case says, or a file-size limit (SIGXFSZ ignored, as the programs
+// do) would stop the write part way. A refusal leaves the file exactly as it was.
 TEST(WriteFileAtomically, RefusedReservationLeavesTheFileAsItWas) {
   ScopedTempDir dir;
   const std::string map = dir.path + "/map.vxl";
-  const std::string old_map = "the good map, whose tail the new one must not keep";
+  const std::string old_map(3000, 'o');
+  const std::string new_map(5000, 'n');
   struct Case {
     int reservation_error;  // 0: the reservation is granted
-    const char* reason;
+    rlim_t size_limit;      // RLIM_INFINITY: none
+    const char* reason;     // empty: written
   };
   const Case cases[] = {
-      {0, ""},
-      {EOPNOTSUPP, "Operation not supported"},  // a file system without reservations
-      {ENOSPC, "No space left on device"},      // a full disk
-      {EDQUOT, "Disk quota exceeded"},
+      {0, RLIM_INFINITY, ""},
+      {0, 5000, ""},                                           // the new size just fits
+      {EOPNOTSUPP, RLIM_INFINITY, "Operation not supported"},  // a file system without reservations
+      {ENOSPC, RLIM_INFINITY, "No space left on device"},      // a full disk
+      {EDQUOT, RLIM_INFINITY, "Disk quota exceeded"},
+      {0, 4999, "File too large"},  // granted, but the write would stop at the limit: refused first
+      {0, 1000, "File too large"},  // a limit below even the old file's size
   };
   for (const Case& c : cases) {
     write_text(map, old_map);
     const ino_t inode = inode_of(map);
-    const std::string wanted = c.reservation_error == 0 ? "new" : old_map;
+    const bool written = c.reason[0] == '\0';
     const int status = in_child([&] {
       std::vector<Refusal> refusals = {{__NR_openat, 2, kTmpfileBit, EACCES}, {__NR_openat, 2, O_CREAT, EACCES}};
       if (c.reservation_error != 0) refusals.push_back({__NR_fallocate, 0, 0, c.reservation_error});
       if (!refuse_calls(refusals)) return 77;
+      signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {c.size_limit, c.size_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
       std::string reason;
-      const bool ok = write_file_atomically(map, bytes_of("new"), &reason);
-      if (ok != (c.reservation_error == 0)) return 1;
+      const bool ok = write_file_atomically(map, bytes_of(new_map), &reason);
+      if (ok != written) return 1;
       return ok || reason == c.reason ? 0 : 2;
     });
     if (status == 77) GTEST_SKIP() << "cannot install a system-call filter here";
-    EXPECT_EQ(status, 0) << c.reason;
-    EXPECT_EQ(read_text(map), wanted) << c.reason;
-    EXPECT_EQ(inode_of(map), inode) << c.reason;  // rewritten in place or not at all
-    EXPECT_EQ(entries(dir.path), std::set<std::string>{"map.vxl"}) << c.reason;
+    const std::string name = std::string(c.reason) + " (limit " + std::to_string(c.size_limit) + ")";
+    EXPECT_EQ(status, 0) << name;
+    EXPECT_TRUE(read_text(map) == (written ? new_map : old_map)) << name;
+    EXPECT_EQ(inode_of(map), inode) << name;  // rewritten in place or not at all
+    EXPECT_EQ(entries(dir.path), std::set<std::string>{"map.vxl"}) << name;
   }
 }
 
