@@ -239,6 +239,17 @@ Prepared prepare_new_file(int dir_fd, const std::string& directory, std::span<co
   return Prepared::kNamed;
 }
 
+// Takes an exclusive lock on the open file fd, waiting for it at most about a minute.
+void take_rewrite_lock(int fd) {
+  constexpr int kTries = 6000;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) return;
+    const struct timespec pause = {0, 10 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 // Rewrites the existing regular file at path in place: the way left when its folder
 // refuses new files or a rename over it. The new size is reserved, and checked against
 // the file-size limit, before the first old byte is touched, so that a full disk, a quota
@@ -252,10 +263,10 @@ bool rewrite_in_place(const std::string& path, std::span<const uint8_t> bytes, s
   if (fd < 0) return fail(reason, errno);
   // Another run rewriting the same file waits until this one is done (and this one for
   // it): two rewrites at once would leave one's bytes with the tail of the longer, which
-  // cuts the file after the other has written. A file system without locks goes on
-  // without; the lock ends with the descriptor.
-  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  // cuts the file after the other has written. A rewrite takes a moment, so a lock held
+  // for a minute is some other program's, which is not waited for any longer; nor is a
+  // file system without locks. The lock ends with the descriptor.
+  take_rewrite_lock(fd);
   // A file-size limit is no matter for the reservation, which keeps the size: the write
   // would stop at the limit with the file half new and half old. A file longer than the
   // limit is refused before any byte is touched, with the reason the write would give.

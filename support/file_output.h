@@ -16,8 +16,8 @@ namespace garagegen {
 // path gets the mode a plain create gives. Where the folder refuses new files or the
 // rename (a sticky folder), an existing writable file is rewritten in place instead: its
 // new size reserved first (a refusal leaves it as it was), then written with SIGINT,
-// SIGTERM and SIGHUP held back and under an exclusive lock (flock), so that runs
-// rewriting it at once take turns. A target that is not a regular file (a device, a pipe)
+// SIGTERM and SIGHUP held back and under an exclusive lock (flock, waited for at most
+// about a minute), so that runs rewriting it at once take turns. A target that is not a regular file (a device, a pipe)
 // is written as it is, never waiting to be opened (a pipe without a reader fails with
 // "No such device or address"); a dangling link makes the file it names. While a named
 // temporary file exists, SIGINT, SIGTERM and SIGHUP remove it before ending the program.
