@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <utility>
@@ -233,6 +234,16 @@ std::optional<FileIdentity> file_identity(const std::string& path) {
   close(fd);
   if (!known) return std::nullopt;
   return FileIdentity{info.st_dev, info.st_ino};
+}
+
+bool paths_name_one_file(const std::string& a, const std::string& b) {
+  const std::optional<FileIdentity> first = file_identity(a);
+  if (first && first == file_identity(b)) return true;
+  std::error_code error;
+  const std::filesystem::path first_path = std::filesystem::weakly_canonical(std::filesystem::absolute(a, error), error);
+  if (error) return false;
+  const std::filesystem::path second_path = std::filesystem::weakly_canonical(std::filesystem::absolute(b, error), error);
+  return !error && first_path == second_path;
 }
 
 namespace {

@@ -23,6 +23,11 @@ struct FileIdentity {
 // it cannot be looked up.
 std::optional<FileIdentity> file_identity(const std::string& path);
 
+// True when the two paths name one file: the same file when both exist (hard links,
+// symbolic links and other spellings alike), or, for a file still to be made, the same
+// absolute path once the folders that exist are resolved ("out" and "./out").
+bool paths_name_one_file(const std::string& a, const std::string& b);
+
 // Opens path (links followed) with flags, walking a path longer than the system's limit
 // (PATH_MAX) one folder at a time. Returns the descriptor, or -1 with errno set.
 int open_path(const std::string& path, int flags);

@@ -427,5 +427,33 @@ TEST(ListFilesRecursive, ReportsFoldersThatCannotBeSearched) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }
 
+TEST(PathsNameOneFile, SeesOneFileThroughAnyOfItsNames) {
+  ScopedTempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  write_file(dir / "a", "a");
+  write_file(dir / "b", "b");
+  ASSERT_EQ(symlink((dir / "a").c_str(), (dir / "to_a").c_str()), 0);
+  ASSERT_EQ(link((dir / "a").c_str(), (dir / "hard_a").c_str()), 0);
+  struct Case {
+    std::string first, second;
+    bool one_file;
+  };
+  const Case cases[] = {
+      {dir / "a", dir / "a", true},
+      {dir / "a", dir / "to_a", true},                // a symbolic link to it
+      {dir / "a", dir / "hard_a", true},              // a hard link
+      {dir / "a", dir / "sub/../a", true},            // another spelling
+      {dir / "a", dir / "b", false},                  // two files
+      {dir / "new", dir / "./new", true},             // not there yet, one place
+      {dir / "new", dir / "sub/../new", true},
+      {dir / "new", dir / "sub/new", false},
+      {dir / "new", dir / "a", false},                // one there, one not
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(paths_name_one_file(c.first, c.second), c.one_file) << c.first << " and " << c.second;
+  }
+}
+
 }  // namespace
 }  // namespace garagegen

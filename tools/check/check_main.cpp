@@ -138,10 +138,6 @@ std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::stri
     *problem = "option '" + text_without_meta + "' needs --meta";
     return std::nullopt;
   }
-  if (!options.json_path.empty() && options.json_path == options.meta_path) {
-    *problem = "--json and --meta name the same file";
-    return std::nullopt;
-  }
   if (line->arguments.size() != 1) {
     *problem = line->arguments.empty() ? "no map given" : "more than one map given";
     return std::nullopt;
@@ -203,6 +199,11 @@ int run_check(int argc, char** argv) {
     if (print_standard_output(kUsage, "the usage", &reason)) return kCheckRead;
     std::fprintf(stderr, "vxlcheck: cannot write the usage: %s\n", reason.c_str());
     return kCheckUnreadable;
+  }
+  if (!options.json_path.empty() && !options.meta_path.empty() &&
+      paths_name_one_file(options.json_path, options.meta_path)) {
+    std::fprintf(stderr, "vxlcheck: --json and --meta name the same file\n%s", kUsage);
+    return kCheckBadCommand;
   }
   const std::string& path = options.map_path;
 

@@ -68,6 +68,7 @@ TEST_F(MetaTest, TextOptionsNeedMetaAndPathsAreChecked) {
       {{"a.vxl", "--meta", "a.txt", "--meta", "b.txt"}, "vxlcheck: --meta given twice\n"},
       {{"a.vxl", "--meta", "a.txt", "--name", "x", "--name", "y"}, "vxlcheck: --name given twice\n"},
       {{"a.vxl", "--meta", "a.txt", "--json", "a.txt"}, "vxlcheck: --json and --meta name the same file\n"},
+      {{"a.vxl", "--meta", "a.txt", "--json", "./a.txt"}, "vxlcheck: --json and --meta name the same file\n"},
   };
   for (const Case& c : cases) {
     CheckRun result = run(c.args);
