@@ -109,12 +109,20 @@ std::string walk_text(const WalkReport& walk) {
   return text;
 }
 
+// The share of the limit, rounded down, for a file within it; past it, by how much, since
+// a rounded share would still read 100% for a file a few bytes over.
+std::string size_against_limit(int64_t file_size) {
+  if (file_size <= kMapSizeLimit) return std::to_string(file_size * 100 / kMapSizeLimit) + "% of the 10 MiB limit";
+  const int64_t over = file_size - kMapSizeLimit;
+  return "over the 10 MiB limit by " + grouped_number(over) + (over == 1 ? " byte" : " bytes");
+}
+
 }  // namespace
 
 std::string format_check_report(const CheckReport& report, const std::string& map_name) {
   std::string text;
   text += "Map       " + map_name + ": " + grouped_number(report.file_size) + " bytes, " +
-          std::to_string(report.file_size * 100 / kMapSizeLimit) + "% of the 10 MiB limit\n";
+          size_against_limit(report.file_size) + "\n";
   text += "Voxels    " + grouped_number(report.solid_voxels) + " solid, " +
           grouped_number(report.surface_voxels) + " on the surface\n";
   char spans[80];

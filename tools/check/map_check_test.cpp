@@ -4,6 +4,7 @@
 
 #include "support/output_capture_test_support.h"
 #include "tools/check/check_main.h"
+#include "tools/check/check_text.h"
 #include "world/map_test_support.h"
 
 namespace garagegen {
@@ -136,6 +137,25 @@ TEST(MakeCheckReport, ReportsAFileOverTenMebibytes) {
   EXPECT_EQ(report->parts.part_count, 1);
   EXPECT_EQ(report->parts.floating_count, 0);
   EXPECT_EQ(report->empty_columns.count, (512 - 81) * 512 - 1);
+
+  // The report's first line gives the share of the limit, and past it by how much: a
+  // share rounded down would read 100% for a map over the limit.
+  struct SizeCase {
+    int64_t file_size;
+    std::string line;
+  };
+  const SizeCase sizes[] = {
+      {2'097'448, "Map       m: 2,097,448 bytes, 20% of the 10 MiB limit\n"},
+      {10'485'760, "Map       m: 10,485,760 bytes, 100% of the 10 MiB limit\n"},
+      {10'485'761, "Map       m: 10,485,761 bytes, over the 10 MiB limit by 1 byte\n"},
+      {10'533'872, "Map       m: 10,533,872 bytes, over the 10 MiB limit by 48,112 bytes\n"},
+  };
+  for (const SizeCase& c : sizes) {
+    CheckReport sized = *report;
+    sized.file_size = c.file_size;
+    const std::string text = format_check_report(sized, "m");
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.line);
+  }
 
   // --strict refuses the map for its size alone.
   ScopedTempDir dir;
