@@ -2,6 +2,7 @@
 
 #include "garage/floor_cell.h"
 #include "garage/garage_dimensions.h"
+#include "garage/stair_ring.h"
 #include "garage/varied_garage.h"
 
 namespace garagegen {
@@ -134,21 +135,12 @@ void add_central_block_rows(GarageLists& lists, int i) {
   add_space_row_facing3(lists, x0, x1, c1 - 1, T, T);
 }
 
-// One step of the spiral around the column at (X, Y): the patch at ring position v.
-// The ring is two voxels wide around the column; each patch is three long.
+// One step of the spiral around the column at (X, Y): the step at ring position v, with
+// five voxels cut above it.
 void draw_stair_step(VoxelWorld& world, int X, int Y, int v, int t) {
-  int x0, x1, y0, y1;
-  if (v < 8) {
-    x0 = X + v - 4, x1 = X + v - 2, y0 = Y + 4, y1 = Y + 5;
-  } else if (v < 16) {
-    x0 = X + 4, x1 = X + 5, y0 = Y + 9 - v, y1 = Y + 11 - v;
-  } else if (v < 24) {
-    x0 = X + 17 - v, x1 = X + 19 - v, y0 = Y - 6, y1 = Y - 5;
-  } else {
-    x0 = X - 6, x1 = X - 5, y0 = Y + v - 28, y1 = Y + v - 26;
-  }
-  fill_box(world, x0, x1, y0, y1, t, t, kGrey);
-  fill_box(world, x0, x1, y0, y1, t + 1, t + 5, kCarve);
+  const StairStep s = stair_step_at(X, Y, v);
+  fill_box(world, s.x0, s.x1, s.y0, s.y1, t, t, kGrey);
+  fill_box(world, s.x0, s.x1, s.y0, s.y1, t + 1, t + 5, kCarve);
 }
 
 void draw_columns_and_stairs(VoxelWorld& world, GarageLists& lists) {

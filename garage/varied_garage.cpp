@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "garage/palettes.h"
+#include "garage/stair_ring.h"
 #include "garage/varied_plan.h"
 
 namespace garagegen {
@@ -273,21 +274,12 @@ std::vector<int32_t> draw_columns(Drawing& g) {
   return tops;
 }
 
-// One step of a spiral stair: the patch at ring position v (0..31) around the column at
-// (X, Y), three voxels along the ring and two across, with five voxels cut above it.
+// One step of a spiral stair: the step at ring position v around the column at (X, Y),
+// with five voxels cut above it.
 void draw_step(Drawing& g, int32_t X, int32_t Y, int32_t v, int32_t t) {
-  int32_t x0, x1, y0, y1;
-  if (v < 8) {
-    x0 = X + v - 4, x1 = X + v - 2, y0 = Y + 4, y1 = Y + 5;
-  } else if (v < 16) {
-    x0 = X + 4, x1 = X + 5, y0 = Y + 9 - v, y1 = Y + 11 - v;
-  } else if (v < 24) {
-    x0 = X + 17 - v, x1 = X + 19 - v, y0 = Y - 6, y1 = Y - 5;
-  } else {
-    x0 = X - 6, x1 = X - 5, y0 = Y + v - 28, y1 = Y + v - 26;
-  }
-  box(g.world, x0, x1, y0, y1, t, t, g.pal.rail);
-  box(g.world, x0, x1, y0, y1, t + 1, t + 5, kCarve);
+  const StairStep s = stair_step_at(X, Y, v);
+  box(g.world, s.x0, s.x1, s.y0, s.y1, t, t, g.pal.rail);
+  box(g.world, s.x0, s.x1, s.y0, s.y1, t + 1, t + 5, kCarve);
 }
 
 void draw_stairs(Drawing& g) {

@@ -31,8 +31,8 @@ class Connection:
 
 def load(path):
     loader = importlib.machinery.SourceFileLoader("map_metadata", path)
-    spec = importlib.util.spec_from_loader("map_metadata", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("map_metadata", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
