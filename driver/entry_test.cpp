@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/options.h"
+#include "support/deep_file_test_support.h"
 #include "support/program_run.h"
 #include "support/scoped_temp_dir.h"
 #include "world/map_reader.h"
@@ -458,24 +459,11 @@ TEST_F(EntryTest, FolderRefusingNewFilesOnAFullDiskKeepsTheOldMap) {
 TEST_F(EntryTest, ModelsDeeperThanThePathLimitAreLoaded) {
   const std::string cars = dir_.path + "/cars";
   mkdir(cars.c_str(), 0755);
-  std::string deep = "cars";
-  int fd = open(cars.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  const std::string level(200, 'd');
-  for (int i = 0; i < 22; ++i) {  // about 4,400 characters
-    ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
-    const int next = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(fd);
-    ASSERT_GE(next, 0);
-    fd = next;
-    deep += "/" + level;
-  }
   const std::string model = read_file(GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90/coupe.kv6");
-  const int out = openat(fd, "coupe.kv6", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  close(fd);
-  ASSERT_GE(out, 0);
-  ASSERT_EQ(write(out, model.data(), model.size()), static_cast<ssize_t>(model.size()));
-  close(out);
+  // 22 levels: about 4,400 characters.
+  const std::optional<std::string> below = write_deep_file(cars, 22, "coupe.kv6", model);
+  ASSERT_TRUE(below);
+  const std::string deep = "cars" + *below;
   ASSERT_GT(deep.size(), 4096u);
   Outcome o = run({"-s1", "-n5", "-v", "cars", "-o", "map.vxl"}, dir_.path);
   EXPECT_EQ(o.status, 0) << o.err;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/deep_file_test_support.h"
+
 namespace garagegen {
 namespace {
 
@@ -339,24 +341,9 @@ TEST(ListFilesRecursive, EntersEachDirectoryOnceThroughLinks) {
 TEST(ListFilesRecursive, FollowsPathsLongerThanThePlatformLimit) {
   ScopedTempDir dir;
   // 24 levels of 200-character names: about 4,800 characters, past PATH_MAX (4096).
-  const std::string level(200, 'd');
-  int fd = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  std::string expected = dir.path;
-  for (int i = 0; i < 24; ++i) {
-    ASSERT_EQ(mkdirat(fd, level.c_str(), 0755), 0);
-    const int next = openat(fd, level.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    close(fd);
-    ASSERT_GE(next, 0);
-    fd = next;
-    expected += "/" + level;
-  }
-  const int file = openat(fd, "deep.kv6", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(file, 0);
-  ASSERT_EQ(write(file, "Kvxl", 4), 4);
-  close(file);
-  close(fd);
-  expected += "/deep.kv6";
+  const std::optional<std::string> below = write_deep_file(dir.path, 24, "deep.kv6", "Kvxl");
+  ASSERT_TRUE(below);
+  const std::string expected = dir.path + *below;
   ASSERT_GT(expected.size(), 4096u);
   EXPECT_EQ(list_files_recursive(dir.path, "*.kv6"), Paths{expected});
   // The file found is also the file read, one folder at a time.
