@@ -2,7 +2,9 @@
 // build the report with its floating parts, standing places and walk analysis, as text
 // and as JSON. Two maps: the garage alone, and the default map (seed 1337, the sample
 // vehicles); and the whole of `vxlcheck MAP --json OUT` on the default map, writing
-// included (standard output goes to /dev/null meanwhile).
+// included (standard output goes to /dev/null meanwhile). Then the hardest map known for
+// the check, sixteen stacked mazes (world/stacked_mazes_test_support.h): its check, and
+// the whole of `vxlcheck MAP --json OUT --meta OUT`, which must stay within a second.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -22,6 +24,7 @@
 #include "tools/check/map_check.h"
 #include "world/map_reader.h"
 #include "world/map_writer.h"
+#include "world/stacked_mazes_test_support.h"
 
 namespace garagegen {
 namespace {
@@ -33,6 +36,7 @@ struct BenchMaps {
   std::string dir;
   std::string garage_path;   // empty when it could not be made
   std::string default_path;  // empty when it could not be made
+  std::string maze_path;     // empty when it could not be made
   BenchMaps() {
     std::string pattern = (std::filesystem::temp_directory_path() / "check-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return;
@@ -54,6 +58,10 @@ struct BenchMaps {
     run_generation(world, lists, random, options, 0, quiet);
     std::fclose(quiet);
     if (write_map(world, dir + "/default.vxl", &reason)) default_path = dir + "/default.vxl";
+    VoxelWorld mazes = make_voxel_world();
+    if (!mazes.solid) return;
+    make_stacked_mazes(mazes, 1);
+    if (write_map(mazes, dir + "/mazes.vxl", &reason)) maze_path = dir + "/mazes.vxl";
   }
   ~BenchMaps() {
     std::error_code error;
@@ -109,14 +117,17 @@ BENCHMARK(BM_CheckGarageMap)->Unit(benchmark::kMillisecond);
 void BM_CheckDefaultMap(benchmark::State& state) { check_map(state, bench_maps().default_path); }
 BENCHMARK(BM_CheckDefaultMap)->Unit(benchmark::kMillisecond);
 
-void BM_VxlcheckDefaultMapWithJson(benchmark::State& state) {
-  const BenchMaps& maps = bench_maps();
-  if (maps.default_path.empty()) {
+// Runs vxlcheck with the arguments after the map's, standard output to /dev/null.
+void run_vxlcheck(benchmark::State& state, const std::string& map_path, std::vector<std::string> options) {
+  if (map_path.empty()) {
     state.SkipWithError("cannot make the map");
     return;
   }
-  std::string program = "vxlcheck", map = maps.default_path, json = "--json", out = maps.dir + "/default.json";
-  char* argv[] = {program.data(), map.data(), json.data(), out.data(), nullptr};
+  std::vector<std::string> words = {"vxlcheck", map_path};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   std::fflush(stdout);
   int saved = dup(1), quiet = open("/dev/null", O_WRONLY);
   if (saved < 0 || quiet < 0 || dup2(quiet, 1) < 0) {
@@ -124,14 +135,27 @@ void BM_VxlcheckDefaultMapWithJson(benchmark::State& state) {
     return;
   }
   int status = 0;
-  for (auto _ : state) status |= run_check(4, argv);
+  for (auto _ : state) status |= run_check(static_cast<int>(words.size()), argv.data());
   std::fflush(stdout);
   dup2(saved, 1);
   close(saved);
   close(quiet);
   if (status != 0) state.SkipWithError("vxlcheck failed");
 }
+
+void BM_VxlcheckDefaultMapWithJson(benchmark::State& state) {
+  run_vxlcheck(state, bench_maps().default_path, {"--json", bench_maps().dir + "/default.json"});
+}
 BENCHMARK(BM_VxlcheckDefaultMapWithJson)->Unit(benchmark::kMillisecond);
+
+void BM_CheckStackedMazes(benchmark::State& state) { check_map(state, bench_maps().maze_path); }
+BENCHMARK(BM_CheckStackedMazes)->Unit(benchmark::kMillisecond);
+
+void BM_VxlcheckStackedMazesWithJsonAndMeta(benchmark::State& state) {
+  const std::string& dir = bench_maps().dir;
+  run_vxlcheck(state, bench_maps().maze_path, {"--json", dir + "/mazes.json", "--meta", dir + "/mazes.txt"});
+}
+BENCHMARK(BM_VxlcheckStackedMazesWithJsonAndMeta)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace garagegen
