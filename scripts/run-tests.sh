@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs the test suite through CTest, then says why each skipped test did not run: CTest
-# lists skipped tests but not the reason that GTEST_SKIP gave, which is in its log.
+# lists skipped tests but not the reason that GTEST_SKIP gave, which is in its log; then the
+# page's tests (scripts/run-web-tests.sh).
 #
 # Usage: scripts/run-tests.sh [BUILD_DIR] [JOBS]
 set -uo pipefail
 build=${1:-build}
 jobs=${2:-$(nproc)}
+root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$build" || exit 1
+build=$(pwd)
 ctest --output-on-failure -j "$jobs"
 status=$?
 log=Testing/Temporary/LastTest.log
@@ -26,4 +29,5 @@ if [ -f "$log" ]; then
     echo "$reasons"
   fi
 fi
+bash "$root/scripts/run-web-tests.sh" "$build" || status=1
 exit "$status"
