@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/check/map_metadata.h"
+#include "tools/map_analysis/map_metadata.h"
 
 namespace garagegen {
 

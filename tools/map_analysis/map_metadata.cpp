@@ -1,4 +1,4 @@
-#include "tools/check/map_metadata.h"
+#include "tools/map_analysis/map_metadata.h"
 
 #include <algorithm>
 #include <utility>
