@@ -146,17 +146,18 @@ std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::stri
   return options;
 }
 
-// The text of the metadata file for the map in world. Nothing with the reason in
-// *reason, or with *no_memory set when the working memory cannot be had.
-std::optional<std::string> metadata_text_of(const VoxelWorld& world, const CheckOptions& options, std::string* reason,
-                                            bool* no_memory) {
+// The text of the metadata file for the map in world, whose walk analysis found walk.
+// Nothing with the reason in *reason, or with *no_memory set when the working memory
+// cannot be had.
+std::optional<std::string> metadata_text_of(const VoxelWorld& world, const WalkSets& walk, const CheckOptions& options,
+                                            std::string* reason, bool* no_memory) {
   const ColumnMasks masks = make_column_masks(world);
   if (!masks.bits) {
     *no_memory = true;
     return std::nullopt;
   }
   const std::optional<MapMetadata> metadata =
-      choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas());
+      choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas(), &walk);
   if (!metadata) {
     *reason = "the start areas give no metadata";
     return std::nullopt;
@@ -232,7 +233,9 @@ int run_check(int argc, char** argv) {
   }
   if (!read_map(*bytes, world, &reason)) return cannot_read(path, reason);
   bool no_memory = false;
-  std::optional<CheckReport> report = make_check_report(world, *bytes, default_start_areas(), &reason, &no_memory);
+  WalkSets walk;  // kept for the metadata, which chooses from the same reaches
+  std::optional<CheckReport> report = make_check_report(world, *bytes, default_start_areas(), &reason, &no_memory,
+                                                        options.meta_path.empty() ? nullptr : &walk);
   if (!report && no_memory) {
     std::fputs("vxlcheck: not enough memory for the check\n", stderr);
     return kCheckUnreadable;
@@ -248,7 +251,7 @@ int run_check(int argc, char** argv) {
   std::string meta_problem;
   if (!options.meta_path.empty()) {
     bool no_memory_for_metadata = false;
-    meta_text = metadata_text_of(world, options, &meta_problem, &no_memory_for_metadata);
+    meta_text = metadata_text_of(world, walk, options, &meta_problem, &no_memory_for_metadata);
     if (no_memory_for_metadata) {
       std::fputs("vxlcheck: not enough memory for the metadata\n", stderr);
       return kCheckUnreadable;

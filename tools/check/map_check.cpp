@@ -86,7 +86,7 @@ void judge_check_report(CheckReport& report) {
 
 std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<const uint8_t> bytes,
                                              const std::vector<StartArea>& areas, std::string* reason,
-                                             bool* no_memory) {
+                                             bool* no_memory, WalkSets* walk_sets) {
   CheckReport report;
   report.file_size = static_cast<int64_t>(bytes.size());
   if (!count_column_spans(bytes, &report.max_spans, &report.max_spans_at)) {
@@ -125,6 +125,10 @@ std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<
   }
   report.walk = std::move(*walk);
   judge_check_report(report);
+  if (walk_sets) {
+    for (TeamReach& team : sets->teams) team.jumping = PlaceSet{};
+    *walk_sets = std::move(*sets);
+  }
   return report;
 }
 

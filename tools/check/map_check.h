@@ -61,9 +61,10 @@ void judge_check_report(CheckReport& report);
 // Checks the map whose file is bytes and whose decoded world (drawing order, as read_map
 // gives it) is world, for the given start areas. Returns nothing, with *reason set, when
 // the bytes are not a whole map, or with *no_memory set (when given) when the working
-// memory cannot be had.
+// memory cannot be had. walk_sets, when given, receives the walk analysis' place sets
+// (the jumping reaches left without words), for the metadata to choose from.
 std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<const uint8_t> bytes,
                                              const std::vector<StartArea>& areas, std::string* reason,
-                                             bool* no_memory = nullptr);
+                                             bool* no_memory = nullptr, WalkSets* walk_sets = nullptr);
 
 }  // namespace garagegen

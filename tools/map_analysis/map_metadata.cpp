@@ -84,21 +84,36 @@ void pick_entities(TeamMetadata& team, const PlaceSet& candidates) {
   }
 }
 
-std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, const std::vector<StartArea>& areas) {
+std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
+                                               const WalkSets* walk) {
   if (areas.size() != 2) return std::nullopt;
-  const PlaceSet places = find_places(solid);
-  if (places.words.empty()) return std::nullopt;
-  PlaceSet start[2], reach[2], to_start[2];
+  if (walk && walk->teams.size() != 2) return std::nullopt;
+  PlaceSet own_start[2], own_reach[2], to_start[2];
+  const PlaceSet* start[2];
+  const PlaceSet* reach[2];
+  PlaceSet places;
+  if (!walk) {
+    places = find_places(solid);
+    if (places.words.empty()) return std::nullopt;
+  }
   for (int i = 0; i < 2; ++i) {
-    start[i] = places_in_area(places, areas[static_cast<size_t>(i)]);
-    reach[i] = reach_from(solid, start[i], false);
-    to_start[i] = reaching_to(solid, start[i], false);
-    if (start[i].words.empty() || reach[i].words.empty() || to_start[i].words.empty()) return std::nullopt;
+    if (walk) {
+      start[i] = &walk->teams[static_cast<size_t>(i)].start;
+      reach[i] = &walk->teams[static_cast<size_t>(i)].walking;
+    } else {
+      own_start[i] = places_in_area(places, areas[static_cast<size_t>(i)]);
+      own_reach[i] = reach_from(solid, own_start[i], false);
+      start[i] = &own_start[i];
+      reach[i] = &own_reach[i];
+    }
+    to_start[i] = reaching_to(solid, *start[i], false);
+    if (start[i]->words.size() != kColumnCount || reach[i]->words.size() != kColumnCount || to_start[i].words.empty())
+      return std::nullopt;
   }
   MapMetadata metadata;
   for (int i = 0; i < 2; ++i) {
     const int other = 1 - i;
-    const PlaceSet candidates = team_candidates(start[i], reach[other], to_start[other]);
+    const PlaceSet candidates = team_candidates(*start[i], *reach[other], to_start[other]);
     TeamMetadata team;
     team.name = areas[static_cast<size_t>(i)].name;
     team.candidates = count_places(candidates);

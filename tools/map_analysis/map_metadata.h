@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/map_analysis/walk_analysis.h"
+#include "tools/map_analysis/walk_report.h"
 #include "world/start_areas.h"
 
 namespace garagegen {
@@ -57,7 +58,10 @@ std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector
 void pick_entities(TeamMetadata& team, const PlaceSet& candidates);
 
 // The metadata of the map whose per-column solid masks are solid (kColumnCount words), for
-// the two start areas. Returns nothing when solid is not a whole map or areas are not two.
-std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, const std::vector<StartArea>& areas);
+// the two start areas. walk, when given, holds the teams' start places and walking reach
+// for the same map and areas (find_walk_sets), which are then not searched again. Returns
+// nothing when solid is not a whole map, areas are not two, or walk holds other teams.
+std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
+                                               const WalkSets* walk = nullptr);
 
 }  // namespace garagegen

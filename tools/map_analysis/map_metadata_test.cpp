@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/walk_report.h"
 
 namespace garagegen {
 namespace {
@@ -82,6 +84,45 @@ TEST(ChooseMapMetadata, TeamsThatCannotMeetHaveNoCandidates) {
     EXPECT_FALSE(team.flag) << team.name;
     EXPECT_FALSE(team.base) << team.name;
   }
+}
+
+// Every figure of the metadata, for comparing two choices.
+void expect_same_metadata(const MapMetadata& a, const MapMetadata& b) {
+  ASSERT_EQ(a.teams.size(), b.teams.size());
+  for (size_t i = 0; i < a.teams.size(); ++i) {
+    const TeamMetadata &p = a.teams[i], &q = b.teams[i];
+    EXPECT_EQ(p.name, q.name);
+    EXPECT_EQ(p.candidates, q.candidates) << p.name;
+    EXPECT_EQ(p.storeys, q.storeys) << p.name;
+    ASSERT_EQ(p.spawns.size(), q.spawns.size()) << p.name;
+    for (size_t k = 0; k < p.spawns.size(); ++k) EXPECT_TRUE(same(p.spawns[k], q.spawns[k])) << p.name << " " << k;
+    ASSERT_EQ(p.flag.has_value(), q.flag.has_value()) << p.name;
+    if (p.flag) {
+      EXPECT_TRUE(same(*p.flag, *q.flag)) << p.name;
+    }
+    ASSERT_EQ(p.base.has_value(), q.base.has_value()) << p.name;
+    if (p.base) {
+      EXPECT_TRUE(same(*p.base, *q.base)) << p.name;
+    }
+  }
+}
+
+TEST(ChooseMapMetadata, TheWalkSetsGivenChooseWhatItsOwnSearchChooses) {
+  std::vector<uint64_t> solid = floor_map();
+  column(solid, 50, 200) = (uint64_t{1} << 11) - 1;
+  column(solid, 60, 210) = 1;
+  for (int y = 0; y < 300; ++y) column(solid, 256, y) = (uint64_t{1} << 20) - 1;  // a wall part of the way
+  for (int x = 100; x < 110; ++x) column(solid, x, 300) = (uint64_t{1} << 6) - 1;  // a ledge of 5, a fall down
+  const std::optional<WalkSets> walk = find_walk_sets(solid, default_start_areas(), false);
+  ASSERT_TRUE(walk);
+  const auto searched = choose_map_metadata(solid, default_start_areas());
+  const auto given = choose_map_metadata(solid, default_start_areas(), &*walk);
+  ASSERT_TRUE(searched && given);
+  expect_same_metadata(*searched, *given);
+  EXPECT_GT(searched->teams[0].candidates, 0);
+  WalkSets one_team = *walk;
+  one_team.teams.pop_back();
+  EXPECT_FALSE(choose_map_metadata(solid, default_start_areas(), &one_team));
 }
 
 TEST(ChooseMapMetadata, NothingForAPartOfAMap) {

@@ -9,6 +9,7 @@
 
 #include "tools/map_analysis/column_masks.h"
 #include "tools/map_analysis/walk_test_support.h"
+#include "world/stacked_mazes_test_support.h"
 
 namespace garagegen {
 namespace {
@@ -269,6 +270,52 @@ TEST(ReachFrom, AgreesWithThePlainRulesOnRoughWorlds) {
       }
     }
   }
+}
+
+// The plain search over the whole map: every place reached, one at a time.
+PlaceSet reference_reach_of_whole_map(const MaskWorld& world, const PlaceSet& from, bool jumping) {
+  PlaceSet reached;
+  reached.words.resize(kColumnCount);
+  std::vector<Place> stack;
+  for (int x = 0; x < kWorldX; ++x)
+    for (int y = 0; y < kWorldY; ++y)
+      for (int z = 0; z < kWorldZ; ++z)
+        if (holds(from, x, y, z) && is_place(world, x, y, z)) {
+          reached.words[index_of(x, y)] |= uint64_t{1} << z;
+          stack.push_back({x, y, z});
+        }
+  while (!stack.empty()) {
+    Place p = stack.back();
+    stack.pop_back();
+    for (Place q : reference_moves(world, p, jumping)) {
+      uint64_t& word = reached.words[index_of(q.x, q.y)];
+      if (word & (uint64_t{1} << q.z)) continue;
+      word |= uint64_t{1} << q.z;
+      stack.push_back(q);
+    }
+  }
+  return reached;
+}
+
+TEST(ReachFrom, AgreesWithThePlainSearchOnStackedMazes) {
+  // Sixteen storeys of winding corridors, each place reached at its own time: the map
+  // that makes the spread visit most columns again and again.
+  VoxelWorld maze = make_voxel_world();
+  ASSERT_TRUE(maze.solid);
+  make_stacked_mazes(maze, 1);
+  ColumnMasks masks = make_column_masks(maze);
+  ASSERT_TRUE(masks.bits);
+  MaskWorld world;
+  world.solid.assign(masks.bits.get(), masks.bits.get() + kColumnCount);
+  PlaceSet from = places_in_area(find_places(world.solid), StartArea{"blue", 16, 128, 128, 384});
+  PlaceSet walking = reach_from(world.solid, from, false);
+  PlaceSet expected = reference_reach_of_whole_map(world, from, false);
+  EXPECT_EQ(walking.words, expected.words);
+  EXPECT_GT(count_places(walking), 2'000'000) << "the corridors lead far";
+  EXPECT_LT(count_places(walking), count_places(find_places(world.solid))) << "holes cut some corridors off";
+  // Every place reached walking is reached jumping: spreading on from the walking reach
+  // gives what spreading from the start does.
+  EXPECT_EQ(reach_from(world.solid, walking, true).words, reach_from(world.solid, from, true).words);
 }
 
 TEST(ReachingTo, IsTheReachTakenBackwards) {

@@ -29,7 +29,9 @@ std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const st
     TeamReach team;
     team.start = places_in_area(sets.places, area);
     team.walking = reach_from(solid, team.start, false);
-    if (jumping) team.jumping = reach_from(solid, team.start, true);
+    // Every place reached walking is reached jumping, so the jumping reach spreads on from
+    // the walking one: the same places, and only what jumps add is searched again.
+    if (jumping) team.jumping = reach_from(solid, team.walking, true);
     sets.teams.push_back(std::move(team));
   }
   return sets;
