@@ -356,6 +356,15 @@ test('a jump held on every tick is asked for on every tick and taken again at th
   assert.ok(highest < states[0].p[2] - 2.5, `rose to ${highest}`);
 });
 
+test('a jump held on every tick climbs a three-voxel wall', () => {
+  // Taken again at the top of every rise, a held jump climbs any wall: the reason the page asks
+  // for a jump only on the tick the key goes down.
+  const ticks = repeat(120, { forward: 1 }).concat(repeat(240, { forward: 1, jump: 1 }));
+  const last = simulate(ledgeMap(3), { start: spawnPosition(10, 10, FLOOR), ticks }).at(-1);
+  assert.ok(last.p[0] > 21, `went on to x ${last.p[0]}`);
+  assert.ok(last.p[2] < FLOOR - 3 - 2.25, `eye at ${last.p[2]}, above the wall's top`);
+});
+
 test('a head hit stops the rise and keeps the player airborne', () => {
   const map = ledgeMap(0);
   // A ceiling at layer 36: the head (eye - 0.45) meets it after a rise of a little over 1.
