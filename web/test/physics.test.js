@@ -50,7 +50,7 @@ test('a player spawned over a block stands on it', () => {
   assert.deepEqual(states.at(-1).v, [0, 0, 0]);
 });
 
-// Walking at +x from x = 10.5 towards the raised block at x = 20 for four seconds.
+// Walking at +x from x = 10.5 towards the raised block at x = 20 for eight seconds.
 const ledgeCases = [
   // A one-voxel step: climbed walking.
   { name: 'a one-voxel step is climbed', height: 1, input: { forward: 1 }, climbs: true },
@@ -205,6 +205,8 @@ test('an orientation is normalised in single precision', () => {
   assert.deepEqual(still.f, [0, 0, 0]);
   assert.deepEqual(still.s, [0, 1]);
   assert.deepEqual(makePlayer([10, 10, 10]).f, [1, 0, 0]);
+  // The orientation of the ledge case at the climbing limit comes out at f.z = 0.5 exactly.
+  assert.equal(makePlayer([10, 10, 10], [Math.sqrt(0.75), 0, 0.5]).f[2], 0.5);
 });
 
 // Drops: the player walks off the edge of a floor at layer 20 onto a floor `drop` layers lower.
@@ -228,19 +230,15 @@ for (const c of dropCases) {
 }
 
 test('a hard landing halves the horizontal speed', () => {
-  const map = emptyMap();
-  fill(map, 0, 10, 0, 31, 20, 20);
-  fill(map, 11, 63, 0, 31, 25, 25);
-  const states = simulate(map, { start: spawnPosition(5, 10, 20), ticks: repeat(200, {}).map(() => ({})) });
-  assert.ok(states.every((s) => s.fall_damage === 0));
-  // Drifting off the edge by a push of one tick: the landing tick's v.x is half of the tick before's
-  // after the air drag.
+  // Pushed for one tick, then a fall of about 3.75 onto the floor.
   const push = [{ forward: 1 }].concat(repeat(299, {}));
   const run = simulate(ledgeMap(0), { start: [10.5, 10.5, FLOOR - 6], ticks: push });
-  const landing = run.findIndex((s, i) => i > 0 && !s.airborne);
+  const landing = run.findIndex((s) => !s.airborne);
   const before = run[landing - 1];
-  const dt = F(1 / 60);
+  assert.ok(before.v[2] > 0.24, `fell at ${before.v[2]}`);
+  assert.equal(run[landing].fall_damage, 0);
   // On the landing tick the drag is still the air's: v.x / (1 + dt), then halved.
+  const dt = F(1 / 60);
   assert.equal(run[landing].v[0], F(F(before.v[0] / F(1 + dt)) * F(0.5)));
 });
 
