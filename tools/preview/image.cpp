@@ -9,12 +9,8 @@ namespace garagegen {
 
 namespace {
 
-// Pictures stay far below this; it keeps width * height * 3 * factor^2 inside size_t
-// and away from allocations that would only fail slowly.
-constexpr int64_t kMaxPixels = int64_t{1} << 28;
-
 bool allocate(Image& image, int width, int height) {
-  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPixels) return false;
+  if (width <= 0 || height <= 0 || int64_t{width} * height > kMaxPicturePixels) return false;
   size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
   if (!resize_without_throwing(image.rgb, bytes)) return false;
   image.width = width;
@@ -66,7 +62,7 @@ void paste_image(Image& target, const Image& source, int x, int y) {
 
 Image scale_image(const Image& image, int factor) {
   if (factor < 1 || image.width <= 0) return Image{};
-  if (int64_t{image.width} * factor > kMaxPixels || int64_t{image.height} * factor > kMaxPixels) return Image{};
+  if (int64_t{image.width} * factor > kMaxPicturePixels || int64_t{image.height} * factor > kMaxPicturePixels) return Image{};
   Image scaled;
   if (!allocate(scaled, image.width * factor, image.height * factor)) return Image{};
   size_t row_bytes = static_cast<size_t>(scaled.width) * 3;

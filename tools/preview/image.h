@@ -9,6 +9,11 @@ namespace garagegen {
 
 using Rgb = uint32_t;  // 0xRRGGBB
 
+// The most pixels a picture may have: 2^28 (268,435,456), 768 MiB of RGB. Every view at
+// scale 1 stays far below it; it keeps width * height * 3 * factor^2 inside size_t and
+// away from allocations that would only fail slowly.
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
+
 struct Image {
   int width = 0;
   int height = 0;

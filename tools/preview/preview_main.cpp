@@ -9,13 +9,17 @@
 #include "support/file_access.h"
 #include "support/file_output.h"
 #include "support/long_options.h"
+#include "support/number_format.h"
 #include "support/standard_output.h"
 #include "tools/preview/image.h"
 #include "tools/preview/iso_view.h"
+#include "tools/preview/page_template.h"
 #include "tools/preview/png_encode.h"
 #include "tools/preview/reach_view.h"
 #include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
+#include "tools/preview/web_page.h"
+#include "tools/preview/web_view.h"
 #include "world/map_reader.h"
 #include "world/voxel_world.h"
 
@@ -30,27 +34,28 @@ const char kPreviewUsage[] =
     "  --reach     the storeys with every place tinted by which team reaches it walking\n"
     "  --scale N   enlarge every pixel to N x N pixels (N from 1 to 8; default 1)\n"
     "  -o OUT.png  the picture to write (default: MAP with .vxl replaced by .png)\n"
-    "  -h, --help  print this text and exit\n";
+    "  -h, --help  print this text and exit\n"
+    "  --web       write an HTML page of the map in 3D instead (default: MAP with .vxl replaced by .html)\n";
 
 namespace {
 
-enum class View { kTop, kCut, kStoreys, kIso, kReach };
+enum class View { kTop, kCut, kStoreys, kIso, kReach, kWeb };
 
 struct PreviewOptions {
   std::string map_path;
-  std::string picture_path;  // empty: default_picture_path(map_path)
+  std::string picture_path;  // the picture or the page; empty: default_picture_path(map_path)
   View view = View::kTop;
   int cut_z = 0;
   int scale = 1;
   bool help = false;
 };
 
-enum OptionCode { kOptTop, kOptCut, kOptStoreys, kOptIso, kOptReach, kOptScale, kOptOutput, kOptHelp };
+enum OptionCode { kOptTop, kOptCut, kOptStoreys, kOptIso, kOptReach, kOptWeb, kOptScale, kOptOutput, kOptHelp };
 
 constexpr LongOption kPreviewOptions[] = {
     {"top", 0, false, kOptTop},       {"cut", 0, true, kOptCut},       {"storeys", 0, false, kOptStoreys},
     {"iso", 0, false, kOptIso},       {"reach", 0, false, kOptReach},  {"scale", 0, true, kOptScale},
-    {nullptr, 'o', true, kOptOutput}, {"help", 'h', false, kOptHelp},
+    {nullptr, 'o', true, kOptOutput}, {"help", 'h', false, kOptHelp},   {"web", 0, false, kOptWeb},
 };
 
 // A decimal integer from lo to hi, digits only; anything else is nullopt.
@@ -93,14 +98,16 @@ std::optional<PreviewOptions> parse_preview_options(int argc, char** argv, std::
       case kOptStoreys:
       case kOptIso:
       case kOptReach:
+      case kOptWeb:
         if (++views > 1) {
-          *problem = "give at most one of --top, --cut, --storeys, --iso and --reach";
+          *problem = "give at most one of --top, --cut, --storeys, --iso, --reach and --web";
           return std::nullopt;
         }
         if (given.code == kOptTop) options.view = View::kTop;
         if (given.code == kOptStoreys) options.view = View::kStoreys;
         if (given.code == kOptIso) options.view = View::kIso;
         if (given.code == kOptReach) options.view = View::kReach;
+        if (given.code == kOptWeb) options.view = View::kWeb;
         if (given.code == kOptCut) {
           std::optional<int> z = parse_bounded(given.value, 0, kWorldZ - 1);
           if (!z) {
@@ -128,6 +135,10 @@ std::optional<PreviewOptions> parse_preview_options(int argc, char** argv, std::
     }
   }
   if (options.help) return options;
+  if (options.view == View::kWeb && have_scale) {
+    *problem = "--scale does not apply to --web";
+    return std::nullopt;
+  }
   if (line->arguments.empty()) {
     *problem = "no map given";
     return std::nullopt;
@@ -137,7 +148,10 @@ std::optional<PreviewOptions> parse_preview_options(int argc, char** argv, std::
     return std::nullopt;
   }
   options.map_path = line->arguments[0];
-  if (!have_output) options.picture_path = default_picture_path(options.map_path);
+  if (!have_output) {
+    options.picture_path =
+        options.view == View::kWeb ? default_page_path(options.map_path) : default_picture_path(options.map_path);
+  }
   return options;
 }
 
@@ -153,19 +167,27 @@ Image render_view(const VoxelWorld& world, const PreviewOptions& options) {
       return render_iso_view(world);
     case View::kReach:
       return render_reach_view(world);
+    case View::kWeb:
+      break;
   }
   return Image{};
 }
 
-}  // namespace
 
-std::string default_picture_path(const std::string& map_path) {
+// map_path with a trailing ".vxl" replaced by extension, otherwise extension appended.
+std::string path_beside_map(const std::string& map_path, const std::string& extension) {
   const std::string suffix = ".vxl";
   if (map_path.size() > suffix.size() && map_path.compare(map_path.size() - suffix.size(), suffix.size(), suffix) == 0) {
-    return map_path.substr(0, map_path.size() - suffix.size()) + ".png";
+    return map_path.substr(0, map_path.size() - suffix.size()) + extension;
   }
-  return map_path + ".png";
+  return map_path + extension;
 }
+
+}  // namespace
+
+std::string default_picture_path(const std::string& map_path) { return path_beside_map(map_path, ".png"); }
+
+std::string default_page_path(const std::string& map_path) { return path_beside_map(map_path, ".html"); }
 
 int run_preview(int argc, char** argv) {
   std::string problem;
@@ -189,7 +211,12 @@ int run_preview(int argc, char** argv) {
   }
   ReadProblem read_problem;
   FileIdentity map_identity;
-  if (!read_map_file(options.map_path, world, &read_problem, &map_identity)) {
+  std::optional<std::vector<uint8_t>> map_bytes = read_map_input(options.map_path, &read_problem, &map_identity);
+  if (map_bytes && !read_map(*map_bytes, world, &read_problem.reason)) {
+    read_problem.failure = ReadFailure::kCannotRead;
+    map_bytes.reset();
+  }
+  if (!map_bytes) {
     if (read_problem.failure == ReadFailure::kNoMemory) {
       std::fprintf(stderr, "vxlpreview: not enough memory for the map '%s'\n", options.map_path.c_str());
     } else {
@@ -203,19 +230,48 @@ int run_preview(int argc, char** argv) {
     return 1;
   }
 
-  Image picture = render_view(world, options);
-  if (picture.width != 0 && options.scale != 1) picture = scale_image(picture, options.scale);
-  if (picture.width == 0) {
-    std::fputs("vxlpreview: not enough memory for the picture\n", stderr);
-    return 1;
+  std::vector<uint8_t> output;
+  if (options.view == View::kWeb) {
+    if (!page_template_fits(page_template())) {
+      std::fputs("vxlpreview: this vxlpreview was built without the page (web/build.mjs was missing)\n", stderr);
+      return 1;
+    }
+    bool no_memory = false;
+    output = make_web_page(page_template(), *map_bytes, world, options.map_path, &no_memory);
+    if (output.empty()) {
+      std::fputs("vxlpreview: not enough memory for the page\n", stderr);
+      return 1;
+    }
+  } else {
+    map_bytes.reset();
+    Image picture = render_view(world, options);
+    if (picture.width != 0 && options.scale != 1) {
+      const int64_t width = int64_t{picture.width} * options.scale;
+      const int64_t height = int64_t{picture.height} * options.scale;
+      if (width * height > kMaxPicturePixels) {
+        std::fprintf(stderr, "vxlpreview: the picture would be %s x %s pixels, over the limit of %s pixels\n",
+                     grouped_number(width).c_str(), grouped_number(height).c_str(),
+                     grouped_number(kMaxPicturePixels).c_str());
+        return 1;
+      }
+      picture = scale_image(picture, options.scale);
+    }
+    if (picture.width == 0) {
+      std::fputs("vxlpreview: not enough memory for the picture\n", stderr);
+      return 1;
+    }
+    bool no_memory = false;
+    output = encode_png(picture, &reason, &no_memory);
+    if (output.empty() && no_memory) {
+      std::fputs("vxlpreview: not enough memory for the picture\n", stderr);
+      return 1;
+    }
+    if (output.empty()) {
+      std::fprintf(stderr, "vxlpreview: cannot write '%s': %s\n", options.picture_path.c_str(), reason.c_str());
+      return 1;
+    }
   }
-  bool no_memory = false;
-  std::vector<uint8_t> png = encode_png(picture, &reason, &no_memory);
-  if (png.empty() && no_memory) {
-    std::fputs("vxlpreview: not enough memory for the picture\n", stderr);
-    return 1;
-  }
-  if (png.empty() || !write_file_atomically(options.picture_path, png, &reason)) {
+  if (!write_file_atomically(options.picture_path, output, &reason)) {
     std::fprintf(stderr, "vxlpreview: cannot write '%s': %s\n", options.picture_path.c_str(), reason.c_str());
     return 1;
   }

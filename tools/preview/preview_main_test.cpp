@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/number_format.h"
 #include "support/output_capture_test_support.h"
 #include "support/program_run.h"
 #include "tools/preview/png_test_util.h"
@@ -55,6 +56,22 @@ TEST(DefaultPicturePath, ReplacesATrailingVxlElseAppends) {
   EXPECT_EQ(default_picture_path(".vxl"), ".vxl.png");
 }
 
+TEST(DefaultPagePath, ReplacesATrailingVxlElseAppends) {
+  EXPECT_EQ(default_page_path("garage.vxl"), "garage.html");
+  EXPECT_EQ(default_page_path("maps/a.b.vxl"), "maps/a.b.html");
+  EXPECT_EQ(default_page_path("maps/garage"), "maps/garage.html");
+  EXPECT_EQ(default_page_path(".vxl"), ".vxl.html");
+}
+
+TEST(RunPreview, TheUsageEndsWithTheLineForTheWebPage) {
+  const std::string usage = kPreviewUsage;
+  const std::string kWebLine =
+      "  --web       write an HTML page of the map in 3D instead (default: MAP with .vxl replaced by .html)\n";
+  ASSERT_GE(usage.size(), kWebLine.size());
+  EXPECT_EQ(usage.substr(usage.size() - kWebLine.size()), kWebLine);
+  EXPECT_EQ(usage.find("usage: vxlpreview MAP.vxl [--top | --cut Z | --storeys | --iso | --reach] [--scale N] [-o OUT.png]\n"), 0u);
+}
+
 TEST(RunPreview, HelpPrintsTheUsageToStandardOutput) {
   for (const char* flag : {"-h", "--help"}) {
     RunResult result = run({flag});
@@ -73,10 +90,10 @@ TEST(RunPreview, BadCommandLinesExitTwoWithTheProblemAndTheUsage) {
       {{}, "no map given"},                                       // nothing at all
       {{"--iso"}, "no map given"},                                // a view but no map
       {{"a.vxl", "b.vxl"}, "more than one map given"},           // two maps
-      {{"a.vxl", "--top", "--iso"}, "give at most one of --top, --cut, --storeys, --iso and --reach"},
-      {{"a.vxl", "--storeys", "--storeys"}, "give at most one of --top, --cut, --storeys, --iso and --reach"},
-      {{"a.vxl", "--cut", "5", "--top"}, "give at most one of --top, --cut, --storeys, --iso and --reach"},
-      {{"a.vxl", "--reach", "--storeys"}, "give at most one of --top, --cut, --storeys, --iso and --reach"},
+      {{"a.vxl", "--top", "--iso"}, "give at most one of --top, --cut, --storeys, --iso, --reach and --web"},
+      {{"a.vxl", "--storeys", "--storeys"}, "give at most one of --top, --cut, --storeys, --iso, --reach and --web"},
+      {{"a.vxl", "--cut", "5", "--top"}, "give at most one of --top, --cut, --storeys, --iso, --reach and --web"},
+      {{"a.vxl", "--reach", "--storeys"}, "give at most one of --top, --cut, --storeys, --iso, --reach and --web"},
       {{"a.vxl", "--scale", "0"}, "--scale needs an integer from 1 to 8, not '0'"},
       {{"a.vxl", "--scale", "9"}, "--scale needs an integer from 1 to 8, not '9'"},
       {{"a.vxl", "--scale", "2x"}, "--scale needs an integer from 1 to 8, not '2x'"},
@@ -96,6 +113,13 @@ TEST(RunPreview, BadCommandLinesExitTwoWithTheProblemAndTheUsage) {
       {{"a.vxl", "--s"}, "option '--s' is ambiguous"},                  // --storeys or --scale
       {{"a.vxl", "--top\xe8"}, "unknown option '--top\xe8'"},           // the whole argument
       {{"a.vxl", "--cu"}, "option '--cut' needs a value"},              // named in full
+      {{"a.vxl", "--web", "--iso"}, "give at most one of --top, --cut, --storeys, --iso, --reach and --web"},
+      {{"a.vxl", "--web", "--web"}, "give at most one of --top, --cut, --storeys, --iso, --reach and --web"},
+      {{"a.vxl", "--web", "--scale", "2"}, "--scale does not apply to --web"},
+      {{"a.vxl", "--scale=1", "--w"}, "--scale does not apply to --web"},  // even at 1, either order
+      {{"--web", "--scale", "9"}, "--scale needs an integer from 1 to 8, not '9'"},
+      {{"--web"}, "no map given"},
+      {{"a.vxl", "--web=1"}, "option '--web' takes no value"},
   };
   for (const Case& c : kCases) {
     RunResult result = run(c.words);
@@ -236,6 +260,32 @@ TEST_F(PreviewCommand, PictureInAMissingFolderExitsOne) {
   EXPECT_EQ(result.err, "vxlpreview: cannot write '" + out + "': No such file or directory\n");
 }
 
+
+// A slope of 62 steps, each about 8 columns wide, that both teams walk: 62 storeys (thin
+// slabs, which the cutaways draw quickly; solid ground under them would not change it). Scaled
+// by 4 their panels would be a picture past the pixel limit, which was reported as a want
+// of memory.
+TEST_F(PreviewCommand, APictureOverThePixelLimitSaysHowLargeItWouldBe) {
+  VoxelWorld world = make_voxel_world();
+  for (int x = 0; x < kWorldX; ++x) fill_box(world, x, x, 0, kWorldY - 1, x * 62 / kWorldX, x * 62 / kWorldX, 0x80808080);
+  const std::string slope = in_dir("slope.vxl");
+  std::string reason;
+  ASSERT_TRUE(write_map(world, slope, &reason)) << reason;
+  const int width = storey_panel_left(62);
+  const int height = kStoreyPanelTop + 512 + kStoreyMargin;
+  ASSERT_GT(int64_t{width} * height * 16, kMaxPicturePixels);
+  RunResult result = run({slope, "--storeys", "--scale", "4", "-o", in_dir("slope.png")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vxlpreview: the picture would be " + grouped_number(int64_t{width} * 4) + " x " +
+                            grouped_number(int64_t{height} * 4) + " pixels, over the limit of 268,435,456 pixels\n");
+  EXPECT_FALSE(std::filesystem::exists(in_dir("slope.png")));
+  // Unscaled it is drawn.
+  result = run({slope, "--storeys", "-o", in_dir("slope.png")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const Image image = decode_png_for_test(read_bytes_for_test(in_dir("slope.png")));
+  EXPECT_EQ(image.width, width);
+  EXPECT_EQ(image.height, height);
+}
 
 TEST_F(PreviewCommand, StandardOutputAndFileSizeLimits) {
   const std::string program = "'" GARAGEGEN_BINARY_DIR "/vxlpreview'";

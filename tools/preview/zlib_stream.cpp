@@ -1,0 +1,131 @@
+#include "tools/preview/zlib_stream.h"
+
+#include <pthread.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+
+#include "support/allocation.h"
+
+namespace garagegen {
+
+namespace {
+
+constexpr size_t kWindowBytes = 32768;  // how far back deflate looks
+constexpr int kMaxThreads = 8;          // besides the calling one
+
+// One piece: packed as raw deflate blocks that end on a byte boundary (a sync flush) and,
+// for the last piece, with the final block.
+struct Piece {
+  std::span<const uint8_t> input;
+  std::span<const uint8_t> dictionary;  // the input's last 32 KiB before the piece
+  bool last = false;
+  std::vector<uint8_t> output;
+  uLong adler = 1;  // the Adler-32 of the piece alone
+  bool packed = false;
+  bool no_memory = false;
+};
+
+void pack_piece(Piece& piece, int level) {
+  z_stream stream{};
+  if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    piece.no_memory = true;
+    return;
+  }
+  if (!piece.dictionary.empty()) {
+    deflateSetDictionary(&stream, piece.dictionary.data(), static_cast<uInt>(piece.dictionary.size()));
+  }
+  // The bound holds a whole stream; a flush marker or final block adds a few bytes more.
+  const uLong bound = deflateBound(&stream, static_cast<uLong>(piece.input.size())) + 64;
+  if (!resize_without_throwing(piece.output, bound)) {
+    deflateEnd(&stream);
+    piece.no_memory = true;
+    return;
+  }
+  stream.next_in = const_cast<Bytef*>(piece.input.data());
+  stream.avail_in = static_cast<uInt>(piece.input.size());
+  stream.next_out = piece.output.data();
+  stream.avail_out = static_cast<uInt>(piece.output.size());
+  const int result = deflate(&stream, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool done = piece.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+  piece.output.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (!done) return;
+  piece.adler = adler32(1, piece.input.data(), static_cast<uInt>(piece.input.size()));
+  piece.packed = true;
+}
+
+// The pieces, handed out one at a time to whichever thread asks next.
+struct PieceQueue {
+  std::vector<Piece>* pieces;
+  int level;
+  std::atomic<size_t> next{0};
+};
+
+void pack_pieces(PieceQueue& queue) {
+  for (size_t i = queue.next++; i < queue.pieces->size(); i = queue.next++) pack_piece((*queue.pieces)[i], queue.level);
+}
+
+void* pack_pieces_thread(void* queue) {
+  pack_pieces(*static_cast<PieceQueue*>(queue));
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bool* no_memory) {
+  if (no_memory) *no_memory = false;
+  std::vector<uint8_t> stream;
+  if (level < 0 || level > 9) return stream;
+  std::vector<Piece> pieces((bytes.size() + kZlibPieceBytes - 1) / kZlibPieceBytes + (bytes.empty() ? 1 : 0));
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const size_t start = i * kZlibPieceBytes;
+    const size_t size = std::min(kZlibPieceBytes, bytes.size() - start);
+    pieces[i].input = bytes.subspan(start, size);
+    const size_t window = std::min(start, kWindowBytes);
+    pieces[i].dictionary = bytes.subspan(start - window, window);
+  }
+  pieces.back().last = true;
+
+  PieceQueue queue{&pieces, level};
+  pthread_t threads[kMaxThreads];
+  int started = 0;
+  const int wanted = static_cast<int>(std::min<size_t>(kMaxThreads, pieces.size() - 1));
+  // A thread the system refuses leaves its share to the others; the calling thread packs too.
+  while (started < wanted && pthread_create(&threads[started], nullptr, pack_pieces_thread, &queue) == 0) ++started;
+  pack_pieces(queue);
+  for (int t = 0; t < started; ++t) pthread_join(threads[t], nullptr);
+
+  size_t size = 2 + 4;
+  uLong adler = 1;
+  for (const Piece& piece : pieces) {
+    if (!piece.packed) {
+      if (no_memory) *no_memory = piece.no_memory;
+      return stream;
+    }
+    size += piece.output.size();
+    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.input.size()));
+  }
+  if (!resize_without_throwing(stream, size)) {
+    if (no_memory) *no_memory = true;
+    return stream;
+  }
+  // The header: deflate with a 32 KiB window (0x78), then the level's hint, made so that
+  // the two bytes read as a multiple of 31.
+  const int hint = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  stream[0] = 0x78;
+  stream[1] = static_cast<uint8_t>(hint << 6);
+  stream[1] = static_cast<uint8_t>(stream[1] + (31 - (0x7800 + stream[1]) % 31) % 31);
+  uint8_t* out = stream.data() + 2;
+  for (const Piece& piece : pieces) {
+    std::memcpy(out, piece.output.data(), piece.output.size());
+    out += piece.output.size();
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<uint8_t>(adler >> shift);
+  return stream;
+}
+
+}  // namespace garagegen
