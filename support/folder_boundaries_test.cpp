@@ -110,7 +110,7 @@ std::vector<std::string> boundary_faults(const fs::path& root, const FolderTable
   std::vector<std::string> files;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
     const std::string name = it->path().filename().string();
-    if (it->is_directory() && (name[0] == '.' || name.rfind("build", 0) == 0 || name == "cmake")) {
+    if (it->is_directory() && (name[0] == '.' || name.rfind("build", 0) == 0 || name == "cmake" || name == "node_modules")) {
       it.disable_recursion_pending();
       continue;
     }

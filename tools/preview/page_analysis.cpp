@@ -11,13 +11,13 @@ namespace {
 
 using json = nlohmann::ordered_json;  // keeps the keys in the order written
 
-json place_json(const PagePlace& place) { return json::array({place.x, place.y, place.z}); }
+json place_json(const MetaPlace& place) { return json::array({place.x, place.y, place.z}); }
 
-json optional_place_json(const std::optional<PagePlace>& place) { return place ? place_json(*place) : json(nullptr); }
+json optional_place_json(const std::optional<MetaPlace>& place) { return place ? place_json(*place) : json(nullptr); }
 
-json places_json(const std::vector<PagePlace>& places) {
+json places_json(const std::vector<MetaPlace>& places) {
   json list = json::array();
-  for (const PagePlace& place : places) list.push_back(place_json(place));
+  for (const MetaPlace& place : places) list.push_back(place_json(place));
   return list;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/map_analysis/map_metadata.h"
 #include "tools/map_analysis/place_islands.h"
 #include "tools/map_analysis/walk_report.h"
 #include "world/start_areas.h"
@@ -17,18 +18,14 @@ namespace garagegen {
 // The page's JSON format number: raised when a page of an older build could misread it.
 inline constexpr int kPageFormat = 1;
 
-// A place by the voxel stood on (z = 0 at the ground).
-struct PagePlace {
-  int x, y, z;
-};
-
+// One team, every place by the voxel stood on (z = 0 at the ground).
 struct PageTeam {
   std::string name;                 // the start area's name
-  std::vector<PagePlace> spawns;    // the metadata file's spawns
-  std::optional<PagePlace> flag;    // none when the metadata file has none
-  std::optional<PagePlace> base;
-  std::vector<PagePlace> attack;    // a shortest walk from a spawn to the enemy flag; empty: none
-  std::vector<PagePlace> capture;   // the enemy flag to this team's base; empty: none
+  std::vector<MetaPlace> spawns;    // the metadata file's spawns
+  std::optional<MetaPlace> flag;    // none when the metadata file has none
+  std::optional<MetaPlace> base;
+  std::vector<MetaPlace> attack;    // a shortest walk from a spawn to the enemy flag; empty: none
+  std::vector<MetaPlace> capture;   // the enemy flag to this team's base; empty: none
 };
 
 struct PageAnalysis {

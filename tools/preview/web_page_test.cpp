@@ -45,7 +45,7 @@ TEST(PageAnalysisJson, WritesTheFieldsInTheirOrderWithEveryLessThanEscaped) {
   analysis.map_name = "maps/</script><!--a.vxl";
   analysis.storeys = {2, 19};
   analysis.areas = {{"blue", 16, 128, 128, 384}, {"green", 384, 128, 495, 384}};
-  analysis.teams.push_back(PageTeam{"blue", {{20, 130, 2}, {21, 130, 2}}, PagePlace{70, 250, 2}, std::nullopt,
+  analysis.teams.push_back(PageTeam{"blue", {{20, 130, 2}, {21, 130, 2}}, MetaPlace{70, 250, 2}, std::nullopt,
                                     {{20, 130, 2}, {21, 130, 2}}, {}});
   analysis.teams.push_back(PageTeam{"green", {}, std::nullopt, std::nullopt, {}, {}});
   analysis.islands.count = 5;

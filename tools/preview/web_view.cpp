@@ -1,6 +1,7 @@
 #include "tools/preview/web_view.h"
 
 #include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/map_metadata.h"
 #include "tools/map_analysis/walk_report.h"
 #include "tools/preview/web_page.h"
 #include "tools/preview/zlib_stream.h"
@@ -36,7 +37,10 @@ std::optional<PageFindings> find_for_page(const VoxelWorld& world, const std::st
   analysis.storeys = walk->storeys;
   analysis.areas = areas;
   analysis.islands = walk->islands;
-  for (const StartArea& area : areas) analysis.teams.push_back(PageTeam{area.name, {}, {}, {}, {}, {}});
+  const std::optional<MapMetadata> metadata = choose_map_metadata(solid, areas, &*sets);
+  if (!metadata) return std::nullopt;
+  for (const TeamMetadata& team : metadata->teams)
+    analysis.teams.push_back(PageTeam{team.name, team.spawns, team.flag, team.base, {}, {}});
   return found;
 }
 

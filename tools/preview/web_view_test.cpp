@@ -17,6 +17,7 @@
 #include "support/output_capture_test_support.h"
 #include "support/program_run.h"
 #include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/map_metadata.h"
 #include "tools/map_analysis/walk_report.h"
 #include "tools/preview/page_template.h"
 #include "tools/preview/png_test_util.h"
@@ -108,6 +109,31 @@ std::vector<uint64_t> words_of(const std::vector<uint8_t>& bytes) {
 }
 
 constexpr size_t kPlaceWordBytes = size_t{3} * kColumnCount * 8;
+
+json place_json(const MetaPlace& place) { return json::array({place.x, place.y, place.z}); }
+
+// Expects the page's teams to hold the metadata file's choices for the map at path.
+void expect_teams_as_the_metadata(const json& analysis, const std::string& path) {
+  VoxelWorld world = make_voxel_world();
+  ReadProblem problem;
+  ASSERT_TRUE(read_map_file(path, world, &problem)) << problem.reason;
+  const ColumnMasks masks = make_column_masks(world);
+  const std::optional<MapMetadata> metadata =
+      choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas());
+  ASSERT_TRUE(metadata);
+  ASSERT_EQ(analysis["teams"].size(), metadata->teams.size());
+  for (size_t i = 0; i < metadata->teams.size(); ++i) {
+    const TeamMetadata& team = metadata->teams[i];
+    const json& page_team = analysis["teams"][i];
+    EXPECT_EQ(page_team["name"], team.name);
+    json spawns = json::array();
+    for (const MetaPlace& spawn : team.spawns) spawns.push_back(place_json(spawn));
+    EXPECT_FALSE(spawns.empty());
+    EXPECT_EQ(page_team["spawns"], spawns) << team.name;
+    EXPECT_EQ(page_team["flag"], team.flag ? place_json(*team.flag) : json(nullptr)) << team.name;
+    EXPECT_EQ(page_team["base"], team.base ? place_json(*team.base) : json(nullptr)) << team.name;
+  }
+}
 
 // A ground floor (z = 0) everywhere, and on it a block x, y 200..209, up to z = 5, too
 // high to climb: its top (100 places at z = 5) is the one island nobody reaches.
@@ -202,6 +228,7 @@ TEST_F(WebPage, TheAnalysisNamesTheMapAndHoldsTheStoreysAreasAndIslands) {
   }
   EXPECT_EQ(analysis["islands"], json::parse(R"([{"places": 100, "min": [200, 200, 5], "max": [209, 209, 5]}])"));
   EXPECT_EQ(analysis["island_count"], 1);
+  expect_teams_as_the_metadata(analysis, map_path());
 }
 
 TEST_F(WebPage, NoLessThanStandsRawInTheAnalysis) {
@@ -284,6 +311,7 @@ TEST_F(WebPage, AGarageCarriesTheWalkAnalysisOfItsMap) {
   const json analysis = json::parse(*page.analysis);
   EXPECT_EQ(analysis["storeys"], json::array({2, 19, 36, 53}));
   EXPECT_EQ(analysis["storeys"].get<std::vector<int>>(), find_storeys(reached_by_every_team_walking(*sets)));
+  expect_teams_as_the_metadata(analysis, garage_path);
 }
 
 }  // namespace
