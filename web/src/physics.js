@@ -102,10 +102,15 @@ export function makePlayer(p, orientation, crouched) {
   return player;
 }
 
-// The eye of a player the server puts over the block (x, y, z) (server coordinates): a spawn on
-// the place the tools call (x, y, t) is the block (x, y, 63 - t).
+// The eye of a player the server puts over the block (x, y, z) (server coordinates).
 export function spawnPosition(x, y, z) {
   return [F(F(x) + HALF), F(F(y) + HALF), F(F(z) - SPAWN_LIFT)];
+}
+
+// The same for a place [x, y, z] in the tools' coordinates (z = 0 at the ground, the voxel stood
+// on), as the page's data gives the spawns: the server block (x, y, 63 - z).
+export function spawnOnPlace(place) {
+  return spawnPosition(place[0], place[1], DEPTH - 1 - place[2]);
 }
 
 // Air at the leading edge e along one axis, at every height of the body from n + m up by 0.9 to

@@ -4,7 +4,7 @@
 // rules written out again at the end of this file without the module's code.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { simulate, makePlayer, stepPlayer, spawnPosition, isSolid } from '../src/physics.js';
+import { simulate, makePlayer, stepPlayer, spawnPosition, spawnOnPlace, isSolid } from '../src/physics.js';
 
 const F = Math.fround;
 
@@ -45,6 +45,8 @@ function assertStandsOn(state, top, what) {
 
 test('a player spawned over a block stands on it', () => {
   assert.deepEqual(spawnPosition(10, 20, 40), [10.5, 20.5, F(37.6)]);
+  // The tools' place (10, 20, 23) is the server block (10, 20, 40).
+  assert.deepEqual(spawnOnPlace([10, 20, 23]), [10.5, 20.5, F(37.6)]);
   const states = simulate(ledgeMap(0), { start: spawnPosition(10, 20, FLOOR), ticks: repeat(20, {}) });
   assertStandsOn(states.at(-1), FLOOR, 'after the spawn');
   assert.deepEqual(states.at(-1).v, [0, 0, 0]);
