@@ -135,7 +135,7 @@ TEST(EndToEnd, BadFilesAreWarnedAndTheOthersUsed) {
   std::ofstream(bad + "/notes.kv6") << "not a model\n";
   std::filesystem::copy_file(kSamples + "/van.kv6", bad + "/van.kv6.txt");  // not a .kv6 name
   const ProgramRun unreadable = run_garagegen("-s 3 -o " + map + " -v " + bad + "/");
-  EXPECT_EQ(unreadable.out, generating(map, 3) + "Found 1 vehicles in directory '" + bad + "/'\n" +
+  EXPECT_EQ(unreadable.out, generating(map, 3) + "Found 1 vehicle in directory '" + bad + "/'\n" +
                                 "Warning: couldn't read '" + bad + "/notes.kv6'\nFinished\n");
   EXPECT_EQ(unreadable.err, no_vehicles(bad + "/"));
   EXPECT_EQ(unreadable.status, 0);

@@ -19,7 +19,7 @@ namespace garagegen {
 
 std::string map_size_warning(const std::string& path, int64_t bytes) {
   if (bytes <= kMapSizeLimit) return "";
-  return "garagegen: warning: '" + path + "' is " + grouped_number(bytes) + " bytes, over the " +
+  return "garagegen: warning: '" + path + "' is " + counted(bytes, "byte") + ", over the " +
          grouped_number(kMapSizeLimit) + " bytes some servers can re-save\n";
 }
 

@@ -385,7 +385,7 @@ TEST_F(EntryTest, FoldersThatCannotBeSearchedAreNamed) {
   ProgramRun run = run_program(work, "setpriv --reuid=nobody --regid=nogroup --clear-groups '" + copy +
                                          "' -s1 -v ../cars -o map.vxl");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.out.find("Found 1 vehicles in directory '../cars'\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Found 1 vehicle in directory '../cars'\n"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "Warning: couldn't search '../cars/locked': Permission denied\n");
 }
 
@@ -468,7 +468,7 @@ TEST_F(EntryTest, ModelsDeeperThanThePathLimitAreLoaded) {
   Outcome o = run({"-s1", "-n5", "-v", "cars", "-o", "map.vxl"}, dir_.path);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_NE(o.out.find("Found 1 vehicles in directory 'cars'\n"), std::string::npos);
+  EXPECT_NE(o.out.find("Found 1 vehicle in directory 'cars'\n"), std::string::npos);
   EXPECT_EQ(o.out.find("Warning"), std::string::npos) << o.out.substr(0, 300);
   EXPECT_NE(o.out.find("Placed "), std::string::npos);
   EXPECT_EQ(o.out.find("Placed 0 cars"), std::string::npos);

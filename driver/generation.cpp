@@ -5,6 +5,7 @@
 #include "garage/floor_shade.h"
 #include "garage/garage_builder.h"
 #include "support/file_access.h"
+#include "support/number_format.h"
 #include "support/number_text.h"
 #include "vehicles/kv6_reader.h"
 #include "vehicles/model_scaling.h"
@@ -100,8 +101,8 @@ std::optional<VehicleModel> load_scaled_model(const std::string& path, float sca
 VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out, FILE* err) {
   std::vector<SearchFailure> failures;
   const std::vector<std::string> paths = list_files_recursive(settings.vehicle_dir, "*.kv6", &failures);
-  std::fprintf(out, "Found %d vehicles in directory '%s'\n", static_cast<int>(paths.size()),
-               settings.vehicle_dir.c_str());
+  std::fprintf(out, "Found %d %s in directory '%s'\n", static_cast<int>(paths.size()),
+               noun_for(static_cast<int64_t>(paths.size()), "vehicle").c_str(), settings.vehicle_dir.c_str());
   if (!failures.empty()) std::fflush(out);
   for (const SearchFailure& failure : failures) {
     std::fprintf(err, "Warning: couldn't search '%s': %s\n", failure.path.c_str(), failure.reason.c_str());

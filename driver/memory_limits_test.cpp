@@ -40,7 +40,7 @@ TEST(MemoryLimits, ModelWithoutMemoryStopsTheRun) {
   const ProgramRun run = run_program(dir.path, "prlimit --as=" + std::to_string(300 << 20) + " '" GARAGEGEN_BINARY_DIR
                                                "/garagegen' -s1 -v cars -o map.vxl");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "Generating to 'map.vxl' using seed '1'\nFound 1 vehicles in directory 'cars'\n");
+  EXPECT_EQ(run.out, "Generating to 'map.vxl' using seed '1'\nFound 1 vehicle in directory 'cars'\n");
   EXPECT_EQ(run.err, "garagegen: not enough memory for the model 'cars/big.kv6'\n");
   EXPECT_EQ(read_whole_text(dir.path + "/map.vxl"), "old map");
 }

@@ -1,6 +1,7 @@
 #include "garage/garage_design.h"
 
 #include "garage/varied_plan.h"
+#include "support/number_format.h"
 #include "support/random.h"
 
 namespace garagegen {
@@ -124,9 +125,10 @@ GarageDesign choose_varied_design(int32_t seed) {
 }
 
 std::string describe_design(const GarageDesign& design, const GarageSummary& summary) {
-  return std::to_string(design.decks) + " decks, " + outline_name(design.outline) + ", " + ramps_name(design.ramps) +
-         ", columns " + std::to_string(summary.column_lines_x) + " x " + std::to_string(summary.column_lines_y) +
-         ", " + std::to_string(summary.bays) + " bays";
+  return std::to_string(design.decks) + " " + noun_for(design.decks, "deck") + ", " + outline_name(design.outline) +
+         ", " + ramps_name(design.ramps) + ", columns " + std::to_string(summary.column_lines_x) + " x " +
+         std::to_string(summary.column_lines_y) + ", " + std::to_string(summary.bays) + " " +
+         noun_for(summary.bays, "bay");
 }
 
 }  // namespace garagegen

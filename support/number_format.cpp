@@ -14,4 +14,12 @@ std::string grouped_number(int64_t value) {
   return text;
 }
 
+std::string noun_for(int64_t count, std::string_view singular) {
+  std::string noun(singular);
+  if (count != 1) noun += 's';
+  return noun;
+}
+
+std::string counted(int64_t count, std::string_view singular) { return grouped_number(count) + " " + noun_for(count, singular); }
+
 }  // namespace garagegen

@@ -26,5 +26,27 @@ TEST(GroupedNumber, CommasEveryThreeDigitsFromTheRight) {
   for (const Case& c : cases) EXPECT_EQ(grouped_number(c.value), c.text) << c.value;
 }
 
+TEST(Counted, SingularForOneOnlyAndTheFigureGroupedAsEver) {
+  struct Case {
+    int64_t count;
+    const char* singular;
+    const char* noun;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, "byte", "byte", "1 byte"},
+      {0, "byte", "bytes", "0 bytes"},
+      {2, "byte", "bytes", "2 bytes"},
+      {-1, "place", "places", "-1 places"},
+      {11, "island", "islands", "11 islands"},
+      {1001, "spawn place", "spawn places", "1,001 spawn places"},
+      {1234567, "candidate", "candidates", "1,234,567 candidates"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(noun_for(c.count, c.singular), c.noun) << c.count;
+    EXPECT_EQ(counted(c.count, c.singular), c.text) << c.count;
+  }
+}
+
 }  // namespace
 }  // namespace garagegen

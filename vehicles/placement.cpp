@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/number_format.h"
+
 namespace garagegen {
 
 namespace {
@@ -137,7 +139,7 @@ PlacementResult place_vehicles(VoxelWorld& world, GarageLists& lists, RandomStat
   std::vector<ParkingSpace>& spaces = lists.parking_spaces;
   const int32_t space_count = static_cast<int32_t>(std::min<size_t>(spaces.size(), INT32_MAX));
   const int32_t count = vehicle_count > space_count ? space_count : vehicle_count;
-  std::fprintf(out, "Attempting to occupy %d of %d spaces\n", count, space_count);
+  std::fprintf(out, "Attempting to occupy %d of %d %s\n", count, space_count, noun_for(space_count, "space").c_str());
 
   PlacementResult result;
   const int32_t model_count = static_cast<int32_t>(std::min<size_t>(models.size(), INT32_MAX));
@@ -202,7 +204,7 @@ PlacementResult place_vehicles(VoxelWorld& world, GarageLists& lists, RandomStat
     const double u = random_unit(random);
     new_group = static_cast<double>(grouping) < u;
   }
-  std::fprintf(out, "Placed %d cars\n", result.placed);
+  std::fprintf(out, "Placed %d %s\n", result.placed, noun_for(result.placed, "car").c_str());
   return result;
 }
 

@@ -248,6 +248,30 @@ TEST(PlaceVehicles, NoAttemptForCountsOfZeroOrLess) {
   }
 }
 
+TEST(PlaceVehicles, OneSpaceAndOneCarAreCountedInTheSingular) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world.solid);
+  std::vector<VehicleModel> models;
+  models.push_back(filled_model(6, 10, 4, 0x80c02020));
+  struct Case {
+    int32_t count;
+    int spaces;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1, 1, "Attempting to occupy 1 of 1 space\nPlaced 1 car\n"},
+      {1, 2, "Attempting to occupy 1 of 2 spaces\nPlaced 1 car\n"},
+      {2, 2, "Attempting to occupy 2 of 2 spaces\nPlaced 2 cars\n"},
+  };
+  for (const Case& c : cases) {
+    GarageLists lists = flat_row(c.spaces);
+    RandomState random;
+    random_seed(random, 7);
+    const PlacementRun run = run_placement(world, lists, random, models, {1}, c.count, 0.4f, 0);
+    EXPECT_EQ(run.text, c.text);
+  }
+}
+
 TEST(PlaceVehicles, TooTallModelIsDrawnAgainAtMostTenTimes) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
@@ -294,7 +318,7 @@ TEST(PlaceVehicles, BlockedFootprintUsesUpTheSpaceAndDrawsNothing) {
   RandomState random;
   random_seed(random, 5);
   const PlacementRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 0);
-  EXPECT_EQ(run.text, "Attempting to occupy 1 of 1 spaces\nPlaced 0 cars\n");
+  EXPECT_EQ(run.text, "Attempting to occupy 1 of 1 space\nPlaced 0 cars\n");
   ASSERT_EQ(run.result.records.size(), 1u);
   EXPECT_EQ(run.result.records[0].blocked_by, 0);
   EXPECT_TRUE(lists.parking_spaces.empty());

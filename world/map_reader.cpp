@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/byte_coding.h"
+#include "support/number_format.h"
 #include "world/map_spans.h"
 
 namespace garagegen {
@@ -42,9 +43,9 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     if (span > 0) {
       if (a - bottom_count < previous_e + 1)
         return refuse(reason, x, y, span,
-                      format("A = %d with %d bottom colours overlaps the previous top run "
-                             "(A - %d must be at least E + 1 = %d)",
-                             a, bottom_count, bottom_count, previous_e + 1));
+                      format("A = %d with %d bottom ", a, bottom_count) + noun_for(bottom_count, "colour") +
+                          format(" overlaps the previous top run (A - %d must be at least E + 1 = %d)", bottom_count,
+                                 previous_e + 1));
       if (a <= previous_s)
         return refuse(reason, x, y, span, format("A = %d is not more than the previous S = %d", a, previous_s));
     }
@@ -62,7 +63,8 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     }
     int top_count = e - s + 1;
     if (n != 0 && n - 1 < top_count)
-      return refuse(reason, x, y, span, format("N = %d is too small for %d top colours", n, top_count));
+      return refuse(reason, x, y, span,
+                    format("N = %d is too small for %d top ", n, top_count) + noun_for(top_count, "colour"));
     const size_t length = span_length(*fields);
     if (bytes.size() - *pos < length) return refuse(reason, x, y, span, "the file ends inside the span's colours");
     for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = decode_fixed32(header + 4 + 4 * i);
@@ -93,7 +95,8 @@ bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* re
   }
   if (pos != bytes.size()) {
     size_t extra = std::min<size_t>(bytes.size() - pos, 0x7fffffff);
-    if (reason) *reason = format("%d bytes after the last column", static_cast<int>(extra));
+    if (reason) *reason = format("%d ", static_cast<int>(extra)) + noun_for(static_cast<int64_t>(extra), "byte") +
+                          " after the last column";
     return false;
   }
   return true;

@@ -109,9 +109,15 @@ TEST_F(MapReaderTest, RefusesMalformedMaps) {
        "column (3, 2), span 0: S = 64 needs E = 63 and N = 0, not E = 63 and N = 1"},
       {"N - 1 >= E - S + 1", map_with_column(3, 2, join({{0x02, 0x0A, 0x0B, 0x00}, c, c, kBareColumn})),
        "column (3, 2), span 0: N = 2 is too small for 2 top colours"},
+      {"N - 1 >= E - S + 1, one colour", map_with_column(3, 2, join({{0x01, 0x0A, 0x0A, 0x00}, c, kBareColumn})),
+       "column (3, 2), span 0: N = 1 is too small for 1 top colour"},
       {"next A - k >= E + 1",
        map_with_column(3, 2, join({{0x04, 0x0A, 0x0B, 0x00}, c, c, c, {0x00, 0x40, 0x3F, 0x0C}})),
-       "column (3, 2), span 1: A = 12 with 1 bottom colours overlaps the previous top run (A - 1 must be at least "
+       "column (3, 2), span 1: A = 12 with 1 bottom colour overlaps the previous top run (A - 1 must be at least "
+       "E + 1 = 12)"},
+      {"next A - k >= E + 1, two colours",
+       map_with_column(3, 2, join({{0x05, 0x0A, 0x0B, 0x00}, c, c, c, c, {0x00, 0x40, 0x3F, 0x0D}})),
+       "column (3, 2), span 1: A = 13 with 2 bottom colours overlaps the previous top run (A - 2 must be at least "
        "E + 1 = 12)"},
       {"next A > S", map_with_column(3, 2, join({{0x01, 0x0A, 0x09, 0x00}, {0x00, 0x40, 0x3F, 0x0A}})),
        "column (3, 2), span 1: A = 10 is not more than the previous S = 10"},
@@ -123,6 +129,7 @@ TEST_F(MapReaderTest, RefusesMalformedMaps) {
        "column (3, 2), span 1: the file ends inside the span header"},
       {"an empty file", {}, "column (0, 0), span 0: the file ends inside the span header"},
       {"bytes after the last column", join({bare, {1, 2, 3}}), "3 bytes after the last column"},
+      {"one byte after the last column", join({bare, {1}}), "1 byte after the last column"},
   };
   for (const Case& t : cases) {
     std::string reason;

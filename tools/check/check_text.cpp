@@ -18,7 +18,7 @@ std::string box_text(const VoxelBox& box) {
 }
 
 std::string part_text(const SolidPart& part) {
-  return grouped_number(part.voxels) + (part.voxels == 1 ? " voxel, " : " voxels, ") + box_text(part.box);
+  return counted(part.voxels, "voxel") + ", " + box_text(part.box);
 }
 
 std::string group_line(const PlaceGroup& group) {
@@ -42,7 +42,7 @@ std::string right(const std::string& text, size_t width) {
 }
 
 std::string walk_text(const WalkReport& walk) {
-  std::string text = "\nWalk      " + grouped_number(walk.places) + (walk.places == 1 ? " place" : " places") +
+  std::string text = "\nWalk      " + counted(walk.places, "place") +
                      " (a solid voxel with 3 air cells above); storeys ";
   for (size_t i = 0; i < walk.storeys.size(); ++i) text += (i == 0 ? "" : ", ") + std::to_string(walk.storeys[i]);
   text += walk.storeys.empty() ? "none\n" : "\n";
@@ -92,17 +92,16 @@ std::string walk_text(const WalkReport& walk) {
   }
   height_line("other", other_places, other_reached);
 
-  text += "Unreached " + grouped_number(walk.unreached_walking) + " places walking, " +
+  text += "Unreached " + counted(walk.unreached_walking, "place") + " walking, " +
           grouped_number(walk.unreached_jumping) + " jumping";
   const PlaceIslands& islands = walk.islands;
   if (islands.count == 0) return text + "\n";
-  text += ", in " + grouped_number(islands.count) + (islands.count == 1 ? " island" : " islands") +
+  text += ", in " + counted(islands.count, "island") +
           (islands.count > kTextIslands ? ", the largest:\n" : ":\n");
   int shown = 0;
   for (const PlaceIsland& island : islands.largest) {
     if (shown++ == kTextIslands) break;
-    text += "          " + grouped_number(island.places) + (island.places == 1 ? " place, " : " places, ") +
-            box_text(island.box) + "\n";
+    text += "          " + counted(island.places, "place") + ", " + box_text(island.box) + "\n";
   }
   if (islands.count > kTextIslands)
     text += "          ... and " + grouped_number(islands.count - kTextIslands) + " more\n";
@@ -114,25 +113,25 @@ std::string walk_text(const WalkReport& walk) {
 std::string size_against_limit(int64_t file_size) {
   if (file_size <= kMapSizeLimit) return std::to_string(file_size * 100 / kMapSizeLimit) + "% of the 10 MiB limit";
   const int64_t over = file_size - kMapSizeLimit;
-  return "over the 10 MiB limit by " + grouped_number(over) + (over == 1 ? " byte" : " bytes");
+  return "over the 10 MiB limit by " + counted(over, "byte");
 }
 
 }  // namespace
 
 std::string format_check_report(const CheckReport& report, const std::string& map_name) {
   std::string text;
-  text += "Map       " + map_name + ": " + grouped_number(report.file_size) + " bytes, " +
+  text += "Map       " + map_name + ": " + counted(report.file_size, "byte") + ", " +
           size_against_limit(report.file_size) + "\n";
   text += "Voxels    " + grouped_number(report.solid_voxels) + " solid, " +
           grouped_number(report.surface_voxels) + " on the surface\n";
   char spans[80];
-  std::snprintf(spans, sizeof spans, "Columns   at most %d spans in one, first at (%d, %d); ", report.max_spans,
-                report.max_spans_at.x, report.max_spans_at.y);
+  std::snprintf(spans, sizeof spans, "Columns   at most %d %s in one, first at (%d, %d); ", report.max_spans,
+                noun_for(report.max_spans, "span").c_str(), report.max_spans_at.x, report.max_spans_at.y);
   text += spans + grouped_number(report.empty_columns.count) + " empty; " +
           grouped_number(report.bottomless_columns.count) + " with air at the bottom\n";
 
   const SolidParts& parts = report.parts;
-  text += "Parts     " + grouped_number(parts.part_count) + (parts.part_count == 1 ? " part" : " parts");
+  text += "Parts     " + counted(parts.part_count, "part");
   if (parts.part_count > 0) {
     text += "; the largest " + part_text(parts.largest) +
             (parts.largest.reaches_ground ? ", on the ground" : ", floating");
@@ -141,9 +140,8 @@ std::string format_check_report(const CheckReport& report, const std::string& ma
   if (parts.floating_count == 0) {
     text += "Floating  none\n";
   } else {
-    text += "Floating  " + grouped_number(parts.floating_count) +
-            (parts.floating_count == 1 ? " part, " : " parts, ") + grouped_number(parts.floating_voxels) +
-            " voxels in all, largest first:\n";
+    text += "Floating  " + counted(parts.floating_count, "part") + ", " + counted(parts.floating_voxels, "voxel") +
+            " in all, largest first:\n";
     int shown = 0;
     for (const SolidPart& part : parts.floating) {
       if (shown++ == kTextFloatingParts) break;
@@ -164,7 +162,7 @@ std::string format_check_report(const CheckReport& report, const std::string& ma
   for (const AreaPlaces& area : report.start_areas) {
     const StartArea& a = area.area;
     text += "\nStart area " + a.name + ", x " + range(a.x0, a.x1) + " y " + range(a.y0, a.y1) + ": " +
-            grouped_number(area.places) + " standing places\n";
+            counted(area.places, "standing place") + "\n";
     if (area.groups.empty()) continue;
     text += "  height    places     open  covered  x         y         z      centre (x, y, z)\n";
     for (const PlaceGroup& group : area.groups) text += group_line(group);

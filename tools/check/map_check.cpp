@@ -48,9 +48,7 @@ std::string column_list(const ColumnSet& set) {
 }
 
 // "1 empty column", "2 empty columns".
-std::string columns_text(int64_t count, const char* kind) {
-  return grouped_number(count) + " " + kind + (count == 1 ? "column" : "columns");
-}
+std::string columns_text(int64_t count, const char* kind) { return counted(count, std::string(kind) + "column"); }
 
 }  // namespace
 
@@ -59,9 +57,9 @@ void judge_check_report(CheckReport& report) {
   report.notes.clear();
   if (report.file_size > kMapSizeLimit) {
     report.problems.push_back(CheckFinding{
-        "file_too_large", "the file is " + grouped_number(report.file_size) + " bytes, over 10 MiB (" +
-                              grouped_number(kMapSizeLimit) +
-                              " bytes): one widely used server's re-save buffer cannot hold it"});
+        "file_too_large", "the file is " + counted(report.file_size, "byte") + ", over 10 MiB (" +
+                              counted(kMapSizeLimit, "byte") +
+                              "): one widely used server's re-save buffer cannot hold it"});
   }
   const std::vector<WalkTeam>& teams = report.walk.teams;
   for (size_t i = 0; i < teams.size(); ++i) {

@@ -115,6 +115,53 @@ TEST(MakeCheckReport, CountsVoxelsAndNotesColumnsWithoutABottomVoxel) {
   ASSERT_EQ(report->start_areas.size(), 2u);
 }
 
+TEST(FormatCheckReport, CountsOfOneTakeTheSingular) {
+  // Each count of the report at 1 and at 2, in the line that shows it.
+  struct Case {
+    int64_t count;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {1,
+       {"Columns   at most 1 span in one, first at (0, 0); 1 empty; 1 with air at the bottom\n",
+        "Parts     1 part; the largest 1 voxel, x 0 y 0 z 0, on the ground\n",
+        "Floating  1 part, 1 voxel in all, largest first:\n", "          1 voxel, x 0 y 0 z 0\n",
+        "Start area blue, x 16-128 y 128-384: 1 standing place\n",
+        "Walk      1 place (a solid voxel with 3 air cells above); storeys none\n",
+        "Unreached 1 place walking, 1 jumping, in 1 island:\n", "          1 place, x 0 y 0 z 0\n"}},
+      {2,
+       {"Columns   at most 2 spans in one, first at (0, 0); 2 empty; 2 with air at the bottom\n",
+        "Parts     2 parts; the largest 2 voxels, x 0 y 0 z 0, on the ground\n",
+        "Floating  2 parts, 2 voxels in all, largest first:\n", "          2 voxels, x 0 y 0 z 0\n",
+        "Start area blue, x 16-128 y 128-384: 2 standing places\n",
+        "Walk      2 places (a solid voxel with 3 air cells above); storeys none\n",
+        "Unreached 2 places walking, 2 jumping, in 2 islands:\n", "          2 places, x 0 y 0 z 0\n"}},
+  };
+  for (const Case& c : cases) {
+    CheckReport report;
+    report.file_size = 2'097'448;
+    report.max_spans = static_cast<int>(c.count);
+    report.empty_columns.count = c.count;
+    report.bottomless_columns.count = c.count;
+    report.parts.part_count = c.count;
+    report.parts.largest = SolidPart{c.count, VoxelBox{0, 0, 0, 0, 0, 0}, true};
+    report.parts.floating_count = c.count;
+    report.parts.floating_voxels = c.count;
+    report.parts.floating = {SolidPart{c.count, VoxelBox{0, 0, 0, 0, 0, 0}, false}};
+    AreaPlaces area;
+    area.area = default_start_areas()[0];
+    area.places = c.count;
+    report.start_areas = {area};
+    report.walk.places = c.count;
+    report.walk.unreached_walking = c.count;
+    report.walk.unreached_jumping = c.count;
+    report.walk.islands.count = c.count;
+    report.walk.islands.largest = {PlaceIsland{c.count, VoxelBox{0, 0, 0, 0, 0, 0}}};
+    const std::string text = format_check_report(report, "m");
+    for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << text;
+  }
+}
+
 TEST(MakeCheckReport, ReportsAFileOverTenMebibytes) {
   // Every other voxel solid in 81 rows of columns: 32 spans of 8 bytes each, 256 bytes a
   // column, so the file passes 10 MiB. One full column at (81, 0) joins the layers into a

@@ -96,9 +96,9 @@ std::string spawn_list(const TeamMetadata& team, const std::string& other) {
            " and leads walking into\n# " + other + "'s start area, so the server chooses where " + team.name +
            " spawns.\n" + variable + " = None\n";
   }
-  std::string text = "# " + team.name + ": " + grouped_number(static_cast<int64_t>(team.spawns.size())) +
-                     " spawn places, picked evenly in file order from its " + grouped_number(team.candidates) +
-                     " candidates\n# (places of its start area that " + other +
+  std::string text = "# " + team.name + ": " + counted(static_cast<int64_t>(team.spawns.size()), "spawn place") +
+                     ", picked evenly in file order from its " + counted(team.candidates, "candidate") +
+                     "\n# (places of its start area that " + other +
                      " reaches walking and from which a walk leads into\n# " + other +
                      "'s start area) on its storeys, the heights holding 1% of them or more:\n# " +
                      joined(team.storeys, false) + " above the ground, z = " + joined(team.storeys, true) +

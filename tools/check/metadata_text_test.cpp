@@ -142,6 +142,27 @@ MapMetadata blue_only() {
   return metadata;
 }
 
+TEST(MetadataFileText, CountsOfOneTakeTheSingular) {
+  struct Case {
+    size_t spawns;
+    int64_t candidates;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1, 1, "# blue: 1 spawn place, picked evenly in file order from its 1 candidate\n"},
+      {2, 2, "# blue: 2 spawn places, picked evenly in file order from its 2 candidates\n"},
+      {1, 1234, "# blue: 1 spawn place, picked evenly in file order from its 1,234 candidates\n"},
+      {1001, 75000, "# blue: 1,001 spawn places, picked evenly in file order from its 75,000 candidates\n"},
+  };
+  for (const Case& c : cases) {
+    MapMetadata metadata = blue_only();
+    metadata.teams[0].spawns.assign(c.spawns, MetaPlace{16, 128, 2});
+    metadata.teams[0].candidates = c.candidates;
+    const std::string text = metadata_file_text(metadata, MetadataStrings{});
+    EXPECT_NE(text.find(c.line), std::string::npos) << c.line;
+  }
+}
+
 TEST(MetadataFileText, RunsInPythonWithStandInObjects) {
   ScopedTempDir dir;
   ASSERT_FALSE(dir.path.empty());

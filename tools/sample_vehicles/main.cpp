@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "support/file_output.h"
+#include "support/number_format.h"
 #include "tools/sample_vehicles/sample_vehicles.h"
 
 static const char kUsage[] =
@@ -36,7 +37,9 @@ int run_sample_vehicles(int argc, char** argv) {
     std::fprintf(stderr, "make_sample_vehicles: %s\n", reason.c_str());
     return 1;
   }
-  std::printf("Wrote %zu vehicles to '%s'\n", garagegen::make_sample_vehicles().size(), directory.c_str());
+  const size_t written = garagegen::make_sample_vehicles().size();
+  std::printf("Wrote %zu %s to '%s'\n", written, garagegen::noun_for(static_cast<int64_t>(written), "vehicle").c_str(),
+              directory.c_str());
   return 0;
 }
 
