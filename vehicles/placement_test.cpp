@@ -220,22 +220,24 @@ TEST(PlaceVehicles, MoreRequestedThanSpacesUsesThemAll) {
   EXPECT_TRUE(lists.parking_spaces.empty());
 }
 
+// A count of vehicles to place, the spaces there are, and the lines the placement prints.
+struct CountCase {
+  int32_t count;
+  int spaces;
+  const char* text;
+};
+
 TEST(PlaceVehicles, NoAttemptForCountsOfZeroOrLess) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world.solid);
   std::vector<VehicleModel> models;
   models.push_back(filled_model(2, 2, 2, 0x80c02020));
-  struct Case {
-    int32_t count;
-    int spaces;
-    const char* text;
-  };
-  const Case cases[] = {
+  const CountCase cases[] = {
       {0, 10, "Attempting to occupy 0 of 10 spaces\nPlaced 0 cars\n"},
       {-5, 10, "Attempting to occupy -5 of 10 spaces\nPlaced 0 cars\n"},  // passed on unchanged
       {300, 0, "Attempting to occupy 0 of 0 spaces\nPlaced 0 cars\n"},   // no spaces at all
   };
-  for (const Case& c : cases) {
+  for (const CountCase& c : cases) {
     GarageLists lists = flat_row(c.spaces);
     RandomState random;
     random_seed(random, 3);
@@ -253,17 +255,12 @@ TEST(PlaceVehicles, OneSpaceAndOneCarAreCountedInTheSingular) {
   ASSERT_TRUE(world.solid);
   std::vector<VehicleModel> models;
   models.push_back(filled_model(6, 10, 4, 0x80c02020));
-  struct Case {
-    int32_t count;
-    int spaces;
-    const char* text;
-  };
-  const Case cases[] = {
+  const CountCase cases[] = {
       {1, 1, "Attempting to occupy 1 of 1 space\nPlaced 1 car\n"},
       {1, 2, "Attempting to occupy 1 of 2 spaces\nPlaced 1 car\n"},
       {2, 2, "Attempting to occupy 2 of 2 spaces\nPlaced 2 cars\n"},
   };
-  for (const Case& c : cases) {
+  for (const CountCase& c : cases) {
     GarageLists lists = flat_row(c.spaces);
     RandomState random;
     random_seed(random, 7);
