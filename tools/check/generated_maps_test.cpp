@@ -4,7 +4,6 @@
 // storeys, each team able to walk to the other, spawns and entities on the decks.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <ostream>
@@ -38,7 +37,6 @@ struct GeneratedRun {
   const char* name;     // the test's name
   const char* options;  // besides -s 1337 and -o
   bool over_limit;      // the map passes the size limit (sizes measured when this test was written)
-  bool decks_only = true;  // each team's spawn storeys are the four decks and nothing else
 };
 
 // The default run and the options that change the vehicles the most.
@@ -48,8 +46,9 @@ const GeneratedRun kRuns[] = {
     {"Scale150", "-r 150", true},     // 10,533,872 bytes
     // The largest vehicles, fewer of them: 10,414,040 bytes. Three times as tall, the roofs
     // of some rise to 21 and 38 (blue) or 31 (green), and players walk onto them and off
-    // them, so those heights hold 1% of a team's candidates besides the decks.
-    {"Scale300", "-r 300", false, false},
+    // them, so those heights hold 1% of a team's candidates; yet no spawn stands there,
+    // for they are no storeys of the map.
+    {"Scale300", "-r 300", false},
     {"Recoloured", "-c -g 100", false}, // recoloured, long groups
     {"AllSpaces", "-n 828", true},     // every space tried: 11,893,680 bytes
 };
@@ -107,13 +106,7 @@ TEST_P(GeneratedMap, HoldsTogetherAndWarnsOfItsSize) {
   // The metadata file, run in python3: both teams spawn on the four decks, and every
   // answer is a candidate of the map read back.
   const std::set<int> decks = {2, 19, 36, 53};
-  for (const TeamTruth& truth : team_truths(map)) {
-    if (run.decks_only) {
-      EXPECT_EQ(truth.storeys, decks);
-    } else {
-      EXPECT_TRUE(std::includes(truth.storeys.begin(), truth.storeys.end(), decks.begin(), decks.end()));
-    }
-  }
+  for (const TeamTruth& truth : team_truths(map)) EXPECT_EQ(truth.storeys, decks);
   expect_metadata_answers_from_the_map(map, run_metadata_harness(meta, 4000), 4000);
 }
 

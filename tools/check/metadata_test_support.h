@@ -93,7 +93,8 @@ inline HarnessResult run_metadata_harness(const std::string& meta_path, int call
 
 // What the map at map_path offers each team, worked out from the map read back: its
 // candidates (places of its start area that the other team reaches walking and that lead
-// walking into the other team's start area) and the heights that hold 1% of them.
+// walking into the other team's start area) and its storeys: the map's storeys (1% of the
+// places both teams reach walking) that hold one of them.
 struct TeamTruth {
   PlaceSet candidates;
   std::set<int> storeys;  // drawing heights
@@ -119,14 +120,17 @@ inline std::array<TeamTruth, 2> team_truths(const std::string& map_path) {
     reach[i] = reach_from(solid, start[i], false);
     to_start[i] = reaching_to(solid, start[i], false);
   }
+  // The map's storeys: the heights holding 1% of the places that both teams reach walking.
+  const std::array<int64_t, kWorldZ> both_by_height = count_places_by_height(places_in_both(reach[0], reach[1]));
+  int64_t both = 0;
+  for (int64_t n : both_by_height) both += n;
   for (int i = 0; i < 2; ++i) {
     TeamTruth& truth = truths[static_cast<size_t>(i)];
     truth.candidates = places_in_both(places_in_both(start[i], reach[1 - i]), to_start[1 - i]);
     const std::array<int64_t, kWorldZ> by_height = count_places_by_height(truth.candidates);
-    int64_t all = 0;
-    for (int64_t n : by_height) all += n;
     for (int z = 0; z < kWorldZ; ++z) {
-      if (by_height[static_cast<size_t>(z)] > 0 && 100 * by_height[static_cast<size_t>(z)] >= all) truth.storeys.insert(z);
+      const size_t at = static_cast<size_t>(z);
+      if (both_by_height[at] > 0 && 100 * both_by_height[at] >= both && by_height[at] > 0) truth.storeys.insert(z);
     }
   }
   return truths;

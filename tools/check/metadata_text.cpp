@@ -91,6 +91,11 @@ std::string upper(const std::string& name) {
 std::string spawn_list(const TeamMetadata& team, const std::string& other) {
   std::string variable = "_";
   variable += upper(team.name) + "_SPAWNS";
+  if (team.spawns.empty() && team.candidates > 0) {
+    return "# " + team.name + ": none of its " + grouped_number(team.candidates) +
+           " candidates stands on a storey of the map, so the server\n# chooses where " + team.name +
+           " spawns.\n" + variable + " = None\n";
+  }
   if (team.spawns.empty()) {
     return "# " + team.name + ": no place of its start area is reached walking by " + other +
            " and leads walking into\n# " + other + "'s start area, so the server chooses where " + team.name +
@@ -100,7 +105,7 @@ std::string spawn_list(const TeamMetadata& team, const std::string& other) {
                      ", picked evenly in file order from its " + counted(team.candidates, "candidate") +
                      "\n# (places of its start area that " + other +
                      " reaches walking and from which a walk leads into\n# " + other +
-                     "'s start area) on its storeys, the heights holding 1% of them or more:\n# " +
+                     "'s start area) on its storeys, the map's storeys that hold one of them:\n# " +
                      joined(team.storeys, false) + " above the ground, z = " + joined(team.storeys, true) +
                      " here.\n" + variable + " = (\n";
   for (size_t i = 0; i < team.spawns.size(); ++i) {
@@ -116,6 +121,7 @@ std::string entity_entry(int id, const TeamMetadata& team, bool base) {
   const std::optional<MetaPlace>& place = base ? team.base : team.flag;
   if (place) return "    " + triple(*place) + ",  # " + what + "\n";
   if (team.candidates == 0) return "    None,  # " + what + ": " + team.name + " has no candidate place\n";
+  if (team.storeys.empty()) return "    None,  # " + what + ": no candidate of " + team.name + " stands on a storey\n";
   return "    None,  # " + what + ": no candidate on its storeys stands " + std::to_string(kEntitySpacing) +
          " or more from its flag\n";
 }

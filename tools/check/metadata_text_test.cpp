@@ -220,5 +220,19 @@ TEST(MetadataFileText, RunsInPythonWithStandInObjects) {
   EXPECT_NE(text.find("None,  # 1: green flag: green has no candidate place\n"), std::string::npos);
 }
 
+TEST(MetadataFileText, SaysWhenNoCandidateStandsOnAStorey) {
+  // Green has candidates, but only at heights that are no storeys of the map (ramp steps,
+  // say): no spawn, flag or base.
+  MapMetadata metadata = blue_only();
+  metadata.teams[1].candidates = 1234;
+  const std::string text = metadata_file_text(metadata, MetadataStrings{});
+  EXPECT_NE(text.find("# green: none of its 1,234 candidates stands on a storey of the map, so the server\n"
+                      "# chooses where green spawns.\n_GREEN_SPAWNS = None\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("    None,  # 1: green flag: no candidate of green stands on a storey\n"), std::string::npos);
+  EXPECT_NE(text.find("    None,  # 3: green base: no candidate of green stands on a storey\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace garagegen

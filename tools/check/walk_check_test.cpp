@@ -84,7 +84,7 @@ TEST(SplitMap, JsonEndsWithTheWalkObject) {
   EXPECT_EQ(doc["problems"][1]["message"], "green cannot reach blue's start area walking");
 
   const nlohmann::ordered_json expected = nlohmann::ordered_json::parse(R"({
-    "rules": {"headroom": 3, "step_up": 1, "jump_up": 2, "jump_headroom": 4},
+    "rules": {"headroom": 3, "step_up": 1, "jump_up": 2, "jump_headroom": 4, "max_drop": 19},
     "places": 262144,
     "storeys": [],
     "teams": [

@@ -1,6 +1,7 @@
 #include "tools/map_analysis/map_metadata.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "tools/map_analysis/column_masks.h"
@@ -43,6 +44,14 @@ std::optional<MetaPlace> nearest_to(const std::vector<MetaPlace>& places, int64_
 }
 
 }  // namespace
+
+std::vector<int> spawn_storeys(const std::vector<int>& map_storeys, const PlaceSet& candidates) {
+  const std::array<int64_t, kWorldZ> counts = count_places_by_height(candidates);
+  std::vector<int> storeys;
+  for (int z : map_storeys)
+    if (z >= 0 && z < kWorldZ && counts[static_cast<size_t>(z)] > 0) storeys.push_back(z);
+  return storeys;
+}
 
 PlaceSet team_candidates(const PlaceSet& own_start, const PlaceSet& other_reach, const PlaceSet& to_other_start) {
   return places_in_both(places_in_both(own_start, other_reach), to_other_start);
@@ -110,6 +119,7 @@ std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, 
     if (start[i]->words.size() != kColumnCount || reach[i]->words.size() != kColumnCount || to_start[i].words.empty())
       return std::nullopt;
   }
+  const std::vector<int> map_storeys = find_storeys(places_in_both(*reach[0], *reach[1]));
   MapMetadata metadata;
   for (int i = 0; i < 2; ++i) {
     const int other = 1 - i;
@@ -117,7 +127,7 @@ std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, 
     TeamMetadata team;
     team.name = areas[static_cast<size_t>(i)].name;
     team.candidates = count_places(candidates);
-    team.storeys = find_storeys(candidates);
+    team.storeys = spawn_storeys(map_storeys, candidates);
     team.spawns = pick_spawns(candidates, team.storeys);
     pick_entities(team, candidates);
     metadata.teams.push_back(std::move(team));

@@ -26,7 +26,7 @@ struct MetaPlace {
 struct TeamMetadata {
   std::string name;            // the team's start area name: "blue" or "green"
   int64_t candidates = 0;      // places of its start area reached both ways (see below)
-  std::vector<int> storeys;    // heights holding at least 1% of its candidates, rising
+  std::vector<int> storeys;    // the map's storeys that hold a candidate of it, rising
   std::vector<MetaPlace> spawns;  // at most kMaxSpawns candidates on its storeys
   std::optional<MetaPlace> flag;  // none when it has no candidate
   std::optional<MetaPlace> base;  // none when no candidate stands kEntitySpacing from the flag
@@ -42,6 +42,11 @@ struct MapMetadata {
 // other team's start area (to_other_start). These leave out rail tops, column tops and car
 // roofs that a player can leave but not walk onto.
 PlaceSet team_candidates(const PlaceSet& own_start, const PlaceSet& other_reach, const PlaceSet& to_other_start);
+
+// A team's spawn storeys: those of the map's storeys (the walk analysis' storeys, the
+// heights where both teams walk) that hold at least one of its candidates. Ramp steps,
+// rail tops and vehicle roofs at other heights hold no spawn, flag or base.
+std::vector<int> spawn_storeys(const std::vector<int>& map_storeys, const PlaceSet& candidates);
 
 // The spawns from candidates on storeys (rising heights): with S storeys each gives at most
 // s = kMaxSpawns / S places. A storey with c <= s candidates gives all of them, one with

@@ -125,6 +125,28 @@ TEST(ChooseMapMetadata, TheWalkSetsGivenChooseWhatItsOwnSearchChooses) {
   EXPECT_FALSE(choose_map_metadata(solid, default_start_areas(), &one_team));
 }
 
+TEST(ChooseMapMetadata, RampStepsAreNoSpawnStoreys) {
+  // A wide stair in blue's area: three steps of 10 x 30 columns at 3, 4 and 5 above the
+  // floor at 2. Each step holds 300 of blue's 29,041 candidates, more than 1% of them, but
+  // less than 1% of the 262,144 places that both teams reach: not a storey of the map.
+  std::vector<uint64_t> solid = floor_map();
+  for (int step = 0; step < 3; ++step) {
+    for (int x = 40 + 10 * step; x < 50 + 10 * step; ++x) {
+      for (int y = 200; y < 230; ++y) column(solid, x, y) = (uint64_t{1} << (4 + step)) - 1;
+    }
+  }
+  const auto metadata = choose_map_metadata(solid, default_start_areas());
+  ASSERT_TRUE(metadata);
+  const TeamMetadata& blue = metadata->teams[0];
+  EXPECT_EQ(blue.candidates, 113 * 257);
+  EXPECT_EQ(blue.storeys, std::vector<int>{2});
+  ASSERT_FALSE(blue.spawns.empty());
+  for (const MetaPlace& p : blue.spawns) EXPECT_EQ(p.z, 2) << p.x << " " << p.y;
+  ASSERT_TRUE(blue.flag && blue.base);
+  EXPECT_EQ(blue.flag->z, 2);
+  EXPECT_EQ(blue.base->z, 2);
+}
+
 TEST(ChooseMapMetadata, NothingForAPartOfAMap) {
   const std::vector<uint64_t> part(100, 0b111);
   EXPECT_FALSE(choose_map_metadata(part, default_start_areas()));

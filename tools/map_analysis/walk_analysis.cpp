@@ -46,6 +46,30 @@ uint64_t spread_up(uint64_t from, uint64_t through) {
   return from;
 }
 
+// bits with each set bit copied into the distance cells below it (cells below z = 0 drop
+// out): the same doubling as spread_down, on no mask, stopping at distance.
+constexpr uint64_t smear_down(uint64_t bits, int distance) {
+  for (int covered = 0; covered < distance;) {
+    const int shift = std::min(covered + 1, distance - covered);
+    bits |= bits >> shift;
+    covered += shift;
+  }
+  return bits;
+}
+
+// The same upward (cells above z = 63 drop out).
+constexpr uint64_t smear_up(uint64_t bits, int distance) {
+  for (int covered = 0; covered < distance;) {
+    const int shift = std::min(covered + 1, distance - covered);
+    bits |= bits << shift;
+    covered += shift;
+  }
+  return bits;
+}
+
+static_assert(smear_down(uint64_t{1} << 40, kWalkMaxDrop - 1) == (((uint64_t{1} << 19) - 1) << 22));
+static_assert(smear_up(1, kWalkMaxDrop) == (uint64_t{1} << 20) - 1);
+
 // The forward moves out of the places from of one column, with what the column itself
 // decides worked out once for its four neighbours: from (kept for the level walks and the
 // falls) and the places that a jump may start from (four above them air), shifted up.
@@ -65,17 +89,20 @@ uint64_t moves_into(const ForwardMoves& moves, uint64_t to) {
   uint64_t targets = column_places(to);
   uint64_t over = moves.from & open_above(to);
   uint64_t reached = (moves.climbs & targets) | (over & to);  // steps, jumps, level walks
-  // Falls start in air and end on the voxel below the lowest air cell they pass.
+  // Falls start in air and end on the voxel below the lowest air cell they pass. A fall
+  // from z that lands on z' passes the air cells z .. z' + 1; within the drop limit those
+  // are at most kWalkMaxDrop - 1 below z. The cells of one run of air lie below the
+  // nearest start above them, so keeping the cells near some start keeps the short falls.
   uint64_t air = over & ~to;
-  if (air != 0) reached |= (spread_down(air, ~to) >> 1) & to;
+  if (air != 0) reached |= ((spread_down(air, ~to) & smear_down(air, kWalkMaxDrop - 1)) >> 1) & to;
   return reached;
 }
 
 // The backward moves into the places into of one column (solid flags at), as moves_into
 // taken backwards, with what depends on that column alone worked out once: the places
 // a step or a jump starts from lie one or two below, and a fall onto a place starts at its
-// height or anywhere in the air above it, with headroom there for the player to come
-// over.
+// height or anywhere in the air above it up to the drop limit, with headroom there for the
+// player to come over.
 struct BackwardMoves {
   uint64_t steps;  // into >> step up
   uint64_t jumps;  // into >> jump up; 0 when not jumping
@@ -84,7 +111,7 @@ struct BackwardMoves {
 
 BackwardMoves backward_moves(uint64_t into, uint64_t at, bool jumping) {
   return BackwardMoves{into >> kWalkStepUp, jumping ? into >> kWalkJumpUp : 0,
-                       spread_up(into, ~at) & open_above(at)};
+                       spread_up(into, ~at) & smear_up(into, kWalkMaxDrop) & open_above(at)};
 }
 
 // The places of the neighbouring column from (solid flags) from which one move leads in.

@@ -8,7 +8,8 @@
 //   step          onto the place at z + 1 there;
 //   jump          onto the place at z + 2 there, when (x, y, z + 4) is air too;
 //   walk or fall  when z + 1, z + 2 and z + 3 there are air: over, then down to the highest
-//                 solid voxel at or below z there (no move when that column holds none).
+//                 solid voxel z' at or below z there; no move when that column holds none,
+//                 or when the drop z - z' is kWalkMaxDrop + 1 or more (a landing that kills).
 // Walking uses steps and walk-or-fall moves, jumping all three. Moves are one-way.
 #pragma once
 
@@ -34,6 +35,7 @@ inline constexpr int kWalkHeadroom = 3;      // air cells a place needs above it
 inline constexpr int kWalkStepUp = 1;        // a step climbs this much
 inline constexpr int kWalkJumpUp = 2;        // a jump climbs this much
 inline constexpr int kWalkJumpHeadroom = 4;  // the cell this far above the jumper must be air
+inline constexpr int kWalkMaxDrop = 19;      // the longest fall (z - z') that a player survives
 
 // The places of one column whose solid flags are column.
 uint64_t column_places(uint64_t column);

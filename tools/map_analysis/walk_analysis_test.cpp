@@ -106,6 +106,15 @@ const MoveCase kMoveCases[] = {
      [](MaskWorld& w) { fill(w, 0, 10, 100, 100, 0, 5), clear(w, 6, 6, 100, 100, 4, 5); }, 5, {3}, {3}},
     {"a drop of nine to a lower floor",
      [](MaskWorld& w) { fill(w, 0, 4, 100, 100, 0, 9), fill(w, 5, 10, 100, 100, 0, 0); }, 9, {0}, {0}},
+    {"a drop of nineteen: the longest fall that is a move",
+     [](MaskWorld& w) { fill(w, 0, 4, 100, 100, 0, 19), fill(w, 5, 10, 100, 100, 0, 0); }, 19, {0}, {0}},
+    {"a drop of twenty kills: no move",
+     [](MaskWorld& w) { fill(w, 0, 4, 100, 100, 0, 20), fill(w, 5, 10, 100, 100, 0, 0); }, 20, {}, {}},
+    {"a drop of twenty broken by a ledge one high: falls of nineteen and one",
+     [](MaskWorld& w) {
+       fill(w, 0, 4, 100, 100, 0, 20), fill(w, 5, 10, 100, 100, 0, 0), fill(w, 5, 5, 100, 100, 1, 1);
+     },
+     20, {0}, {0}},
     {"an empty column ahead: nothing to fall on",
      [](MaskWorld& w) { fill(w, 0, 10, 100, 100, 0, 0), clear(w, 5, 5, 100, 100, 0, 0); }, 0, {}, {}},
     {"a hole one column wide under a step: the player falls in and steps out",
@@ -190,7 +199,7 @@ std::vector<Place> reference_moves(const MaskWorld& world, Place from, bool jump
     if (!is_solid(world, x, y, z + 1) && !is_solid(world, x, y, z + 2) && !is_solid(world, x, y, z + 3)) {
       int below = z;
       while (below >= 0 && !is_solid(world, x, y, below)) --below;
-      if (below >= 0) to.push_back({x, y, below});
+      if (below >= 0 && z - below < 20) to.push_back({x, y, below});  // a drop of 20 kills
     }
   }
   return to;
@@ -227,8 +236,9 @@ std::vector<uint64_t> corner_of(const PlaceSet& set) {
 }
 
 // Heights, overhangs and ceilings drawn at random in the corner, against the world's edge
-// so that the edge is met too.
-MaskWorld random_world(unsigned seed) {
+// so that the edge is met too; tall worlds add a voxel between 14 and 45 now and then, so
+// that falls near the drop limit of 19 come up.
+MaskWorld random_world(unsigned seed, bool tall = false) {
   MaskWorld world;
   std::mt19937 random(seed);
   for (int x = 0; x < kCorner; ++x) {
@@ -238,6 +248,7 @@ MaskWorld random_world(unsigned seed) {
       if (random() % 8 != 0) column |= (uint64_t{2} << floor) - 1;  // now and then an empty column
       for (int i = 0; i < 3; ++i) column |= uint64_t{1} << (random() % 14);
       if (random() % 5 == 0) column |= uint64_t{1} << 63;
+      if (tall && random() % 2 == 0) column |= uint64_t{1} << (14 + random() % 32);
       world.solid[index_of(x, y)] = column;
     }
   }
@@ -253,8 +264,8 @@ std::vector<Place> places_of(const PlaceSet& places) {
 }
 
 TEST(ReachFrom, AgreesWithThePlainRulesOnRoughWorlds) {
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    MaskWorld world = random_world(seed);
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    MaskWorld world = random_world(seed, seed > 12);
     std::vector<Place> places = places_of(find_places(world.solid));
     for (bool jumping : {false, true}) {
       // Every eleventh place, so that each world gives a few starts.
@@ -320,8 +331,8 @@ TEST(ReachFrom, AgreesWithThePlainSearchOnStackedMazes) {
 
 TEST(ReachingTo, IsTheReachTakenBackwards) {
   // A place is in reaching_to(target) exactly when its own reach meets the target.
-  for (unsigned seed = 1; seed <= 12; ++seed) {
-    MaskWorld world = random_world(seed);
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    MaskWorld world = random_world(seed, seed > 12);
     PlaceSet places = find_places(world.solid);
     for (bool jumping : {false, true}) {
       PlaceSet target;
