@@ -54,12 +54,12 @@ struct BenchMaps {
     OptionTable options;
     options.entries[static_cast<unsigned char>('v')] = std::string(kSamples);
     FILE* quiet = std::fopen("/dev/null", "w");
-    if (!world.solid || !quiet) return;
+    if (!world_allocated(world) || !quiet) return;
     run_generation(world, lists, random, options, 0, quiet);
     std::fclose(quiet);
     if (write_map(world, dir + "/default.vxl", &reason)) default_path = dir + "/default.vxl";
     VoxelWorld mazes = make_voxel_world();
-    if (!mazes.solid) return;
+    if (!world_allocated(mazes)) return;
     make_stacked_mazes(mazes, 1);
     if (write_map(mazes, dir + "/mazes.vxl", &reason)) maze_path = dir + "/mazes.vxl";
   }

@@ -27,7 +27,7 @@ BENCHMARK(BM_GenerateFloorShade)->Unit(benchmark::kMillisecond);
 // voxels), so one world serves every round; the first round touches its pages.
 void BM_BuildGarage(benchmark::State& state) {
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) {
+  if (!world_allocated(world)) {
     state.SkipWithError("cannot allocate the world");
     return;
   }
@@ -48,7 +48,7 @@ BENCHMARK(BM_BuildGarage)->Unit(benchmark::kMillisecond);
 // which takes the same work as an empty world.
 void BM_BuildVariedGarage(benchmark::State& state) {
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) {
+  if (!world_allocated(world)) {
     state.SkipWithError("cannot allocate the world");
     return;
   }
@@ -72,7 +72,7 @@ BENCHMARK(BM_BuildVariedGarage)->Unit(benchmark::kMillisecond);
 void BM_MakeVoxelWorld(benchmark::State& state) {
   for (auto _ : state) {
     VoxelWorld world = make_voxel_world();
-    benchmark::DoNotOptimize(world.solid.get());
+    benchmark::DoNotOptimize(world.columns.get());
   }
 }
 BENCHMARK(BM_MakeVoxelWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -96,7 +96,7 @@ void BM_WholeRunWithoutVehicles(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     VoxelWorld world = make_voxel_world();
-    if (!world.solid) {
+    if (!world_allocated(world)) {
       state.SkipWithError("cannot allocate the world");
       return;
     }

@@ -49,7 +49,7 @@ BENCHMARK(BM_WholeDefaultRun)->Unit(benchmark::kMillisecond);
 void BM_AllocateWorld(benchmark::State& state) {
   for (auto _ : state) {
     VoxelWorld world = make_voxel_world();
-    benchmark::DoNotOptimize(world.solid.get());
+    benchmark::DoNotOptimize(world.columns.get());
   }
 }
 BENCHMARK(BM_AllocateWorld)->Unit(benchmark::kMillisecond);

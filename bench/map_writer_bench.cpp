@@ -1,5 +1,4 @@
-// encode_map on a world as dense as the finished garage, turning the columns over included.
-#include <algorithm>
+// encode_map on a world as dense as the finished garage.
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -30,30 +29,19 @@ void draw_dense_garage(VoxelWorld& world) {
     for (int x = 60; x < 460; x += 18) fill_box(world, x, x, 60, 450, deck * 16 + 3, deck * 16 + 3, 0x80E0E0E0);
 }
 
-void turn_over(VoxelWorld& world) {
-  for (int c = 0; c < kColumnCount; ++c) {
-    std::reverse(world.solid.get() + c * 64, world.solid.get() + c * 64 + 64);
-    std::reverse(world.color.get() + c * 64, world.color.get() + c * 64 + 64);
-  }
-}
-
 void BM_EncodeMap(benchmark::State& state) {
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) {
+  if (!world_allocated(world)) {
     state.SkipWithError("cannot allocate the world");
     return;
   }
   draw_dense_garage(world);
-  int64_t solid = 0;
-  for (int i = 0; i < kVoxelCount; ++i) solid += world.solid[i];
+  const int64_t solid = count_solid(world);
   size_t bytes = 0;
   for (auto _ : state) {
     std::vector<uint8_t> map = encode_map(world);
     bytes = map.size();
     benchmark::DoNotOptimize(map.data());
-    state.PauseTiming();
-    turn_over(world);  // back into drawing order for the next round
-    state.ResumeTiming();
   }
   state.counters["solid_voxels"] = static_cast<double>(solid);
   state.counters["map_bytes"] = static_cast<double>(bytes);
@@ -68,16 +56,12 @@ void BM_EncodeMapGarage(benchmark::State& state) {
     return;
   }
   VoxelWorld& world = garage->world;
-  int64_t solid = 0;
-  for (int i = 0; i < kVoxelCount; ++i) solid += world.solid[i];
+  const int64_t solid = count_solid(world);
   size_t bytes = 0;
   for (auto _ : state) {
     std::vector<uint8_t> map = encode_map(world);
     bytes = map.size();
     benchmark::DoNotOptimize(map.data());
-    state.PauseTiming();
-    turn_over(world);
-    state.ResumeTiming();
   }
   state.counters["solid_voxels"] = static_cast<double>(solid);
   state.counters["map_bytes"] = static_cast<double>(bytes);

@@ -59,7 +59,7 @@ int run_main(int argc, char** argv) {
   const GarageDesign design = layout == GarageLayout::varied ? choose_varied_design(settings.seed) : kClassicDesign;
 
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) {
+  if (!world_allocated(world)) {
     std::fputs("garagegen: not enough memory for the voxel world\n", stderr);
     return 1;
   }

@@ -145,7 +145,7 @@ TEST_F(EntryTest, StartLineShowsPathAndSeed) {
     EXPECT_EQ(o.err, kNoVehicles);
   }
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   ReadProblem problem;
   EXPECT_TRUE(read_map_file(path, world, &problem)) << problem.reason;
   EXPECT_EQ(entries(dir_.path), std::set<std::string>{"map.vxl"});
@@ -342,7 +342,7 @@ TEST_F(EntryTest, StandardOutputThatCannotBeWritten) {
   for (const char* map : {"/full.vxl", "/piped.vxl", "/headed.vxl"}) {
     ReadProblem problem;
     VoxelWorld world = make_voxel_world();
-    ASSERT_TRUE(world.solid);
+    ASSERT_TRUE(world_allocated(world));
     EXPECT_TRUE(read_map_file(dir_.path + map, world, &problem)) << map << ": " << problem.reason;
   }
 }
@@ -447,7 +447,7 @@ TEST_F(EntryTest, FolderRefusingNewFilesOnAFullDiskKeepsTheOldMap) {
     } else {
       ReadProblem problem;
       VoxelWorld world = make_voxel_world();
-      ASSERT_TRUE(world.solid);
+      ASSERT_TRUE(world_allocated(world));
       std::ofstream(dir_.path + "/rewritten.vxl", std::ios::binary) << kept;
       EXPECT_TRUE(read_map_file(dir_.path + "/rewritten.vxl", world, &problem)) << problem.reason;
     }

@@ -24,7 +24,7 @@ const std::optional<std::string>& option(const OptionTable& options, char c) {
 }
 
 void paint_column(VoxelWorld& world, int x, int y, VoxelColor colour) {
-  for (int z = 0; z < kWorldZ; ++z) world.color[voxel_index(x, y, z)] = colour;
+  for (int z = 0; z < kWorldZ; ++z) paint_voxel(world, x, y, z, colour);
 }
 
 // A three-sided outline of area, open towards the nearer side of the world: the rows at

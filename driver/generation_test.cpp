@@ -179,7 +179,7 @@ TEST(LoadVehicleLibrary, MissingDirectoryFindsNothing) {
 // columns span exactly the area's bounds.
 TEST(DefaultStartAreas, AreTheBoxesTheDebugOutlinesEnclose) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   paint_debug_regions(world);
   const std::vector<StartArea> areas = default_start_areas();
   ASSERT_EQ(areas.size(), 2u);
@@ -188,7 +188,7 @@ TEST(DefaultStartAreas, AreTheBoxesTheDebugOutlinesEnclose) {
     int x0 = kWorldX, y0 = kWorldY, x1 = -1, y1 = -1;
     for (int x = 0; x < kWorldX; ++x) {
       for (int y = 0; y < kWorldY; ++y) {
-        if (world.color[voxel_index(x, y, 0)] != colours[i]) continue;
+        if (voxel_color(world, x, y, 0) != colours[i]) continue;
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
       }
     }
@@ -202,7 +202,7 @@ TEST(DefaultStartAreas, AreTheBoxesTheDebugOutlinesEnclose) {
 
 TEST(PaintDebugRegions, OutlinesOnlyTheListedColumnsColourOnly) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   fill_column(world, 100, 128, 0, 2, 0x80111111);
   paint_debug_regions(world);
   struct Case {
@@ -217,12 +217,12 @@ TEST(PaintDebugRegions, OutlinesOnlyTheListedColumnsColourOnly) {
       {496, 128, 0},          {383, 250, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(world.color[voxel_index(c.x, c.y, 0)], c.colour) << c.x << "," << c.y;
-    EXPECT_EQ(world.color[voxel_index(c.x, c.y, 63)], c.colour) << c.x << "," << c.y;
+    EXPECT_EQ(voxel_color(world, c.x, c.y, 0), c.colour) << c.x << "," << c.y;
+    EXPECT_EQ(voxel_color(world, c.x, c.y, 63), c.colour) << c.x << "," << c.y;
   }
-  EXPECT_EQ(world.solid[voxel_index(100, 128, 2)], 1);
-  EXPECT_EQ(world.solid[voxel_index(100, 128, 3)], 0);  // painted but still air
-  EXPECT_EQ(world.color[voxel_index(100, 128, 1)], 0x806060ffu);
+  EXPECT_EQ(is_solid(world, 100, 128, 2), 1);
+  EXPECT_EQ(is_solid(world, 100, 128, 3), 0);  // painted but still air
+  EXPECT_EQ(voxel_color(world, 100, 128, 1), 0x806060ffu);
 }
 
 // The sample vehicles carry their length along the model's y axis, which rotation code 1

@@ -76,7 +76,7 @@ bool write_kv6_seeds(const std::string& dir) {
 // A world with ground, a box in the air and a tower, so that columns have several spans.
 VoxelWorld seed_world(bool with_things) {
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) return world;
+  if (!world_allocated(world)) return world;
   if (with_things) {
     fill_box(world, 0, 511, 0, 511, 0, 0, 0x80404040);
     fill_box(world, 0, 3, 0, 3, 10, 12, 0x80ff0000);
@@ -89,7 +89,7 @@ bool write_map_seeds(const std::string& dir, bool full) {
   bool ok = true;
   for (bool with_things : {false, true}) {
     VoxelWorld world = seed_world(with_things);
-    if (!world.solid) return false;
+    if (!world_allocated(world)) return false;
     const std::vector<uint8_t> map = encode_map(world);
     const std::string stem = dir + (with_things ? "/things" : "/empty");
     if (full) {

@@ -86,9 +86,7 @@ bool floor_cell_is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int3
 
 namespace {
 
-// One cell, written straight into the column: this runs a million times per garage, so
-// the two runs of fill_column are stored here without the calls. Same effect: the slab
-// from z0 to z1, then the top voxel repainted when the cell is marked.
+// One cell: the slab from z0 to z1, then the top voxel repainted when the cell is marked.
 inline void draw_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x, int32_t y, int32_t z0, int32_t z1,
                       int32_t x_left, int32_t x_right, int32_t level) {
   const int32_t shade = cell_shade(field, x, y);
@@ -101,15 +99,12 @@ inline void draw_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x
     }
     return;
   }
-  const int start = voxel_index(x, y, z0);
-  const int count = z1 - z0 + 1;
-  const VoxelColor slab = floor_slab_color(shade, level);
-  VoxelColor* color = world.color.get() + start;
-  uint8_t* solid = world.solid.get() + start;
-  const bool marked = is_marked(x, y, z0, x_left, x_right, level);
-  for (int i = 0; i < count; ++i) color[i] = slab;
-  if (marked) color[count - 1] = floor_line_color(shade);
-  for (int i = 0; i < count; ++i) solid[i] = 1;
+  if (is_marked(x, y, z0, x_left, x_right, level)) {
+    fill_column(world, x, y, z0, z1 - 1, floor_slab_color(shade, level));
+    fill_column(world, x, y, z1, z1, floor_line_color(shade));
+  } else {
+    fill_column(world, x, y, z0, z1, floor_slab_color(shade, level));
+  }
 }
 
 }  // namespace

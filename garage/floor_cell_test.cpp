@@ -71,7 +71,7 @@ TEST(FloorSlabColor, TintsEachLevel) {
 
 TEST(DrawFloorCell, DrawsTheSlabAndPaintsItsTopVoxel) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   const FloorShadeField field = constant_field(12.9f);  // counts as shade 12
   const VoxelColor slab = floor_slab_color(12, 0), line = floor_line_color(12);
   ASSERT_EQ(line, 0x80F3F3F3u);
@@ -86,35 +86,34 @@ TEST(DrawFloorCell, DrawsTheSlabAndPaintsItsTopVoxel) {
       {38, 0, 1, slab}, {38, 1, 1, slab}, {38, 2, 1, slab}, {38, 3, 0, 0},
   };
   for (const auto& e : expected) {
-    int i = voxel_index(10, e.y, e.z);
-    EXPECT_EQ(world.solid[i], e.solid) << e.y << "," << e.z;
-    EXPECT_EQ(world.color[i], e.color) << e.y << "," << e.z;
+    EXPECT_EQ(is_solid(world, 10, e.y, e.z), e.solid != 0) << e.y << "," << e.z;
+    EXPECT_EQ(voxel_color(world, 10, e.y, e.z), e.color) << e.y << "," << e.z;
   }
   // z0 = -1 draws from 0, and the marking rule then sees 0: the ground under the ramps.
   draw_floor_cell(world, field, 192, 250, -1, 2, 3, 508, 0);
-  EXPECT_EQ(world.color[voxel_index(192, 250, 2)], slab);
+  EXPECT_EQ(voxel_color(world, 192, 250, 2), slab);
   // Drawn on a ramp from 5 the same cell is painted, with the tint of its level.
   draw_floor_cell(world, field, 192, 250, 5, 8, 0, 511, 2);
-  EXPECT_EQ(world.color[voxel_index(192, 250, 5)], floor_slab_color(12, 2));
-  EXPECT_EQ(world.color[voxel_index(192, 250, 8)], line);
-  EXPECT_EQ(world.color[voxel_index(192, 250, 2)], slab);  // the ground slab stays below
-  EXPECT_EQ(world.solid[voxel_index(192, 250, 3)], 0);
-  EXPECT_EQ(world.solid[voxel_index(192, 250, 4)], 0);
+  EXPECT_EQ(voxel_color(world, 192, 250, 5), floor_slab_color(12, 2));
+  EXPECT_EQ(voxel_color(world, 192, 250, 8), line);
+  EXPECT_EQ(voxel_color(world, 192, 250, 2), slab);  // the ground slab stays below
+  EXPECT_EQ(is_solid(world, 192, 250, 3), 0);
+  EXPECT_EQ(is_solid(world, 192, 250, 4), 0);
 }
 
 TEST(DrawFloorArea, CoversExactlyItsRectangleAndNeverReorders) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   const FloorShadeField field = constant_field(10.0f);
   draw_floor_area(world, field, 5, 4, 0, 511, 0, 2, 3, 508, 0);  // x0 > x1
   draw_floor_area(world, field, 0, 511, 9, 8, 0, 2, 3, 508, 0);  // y0 > y1
-  EXPECT_EQ(std::count(world.solid.get(), world.solid.get() + kVoxelCount, 1), 0);
+  EXPECT_EQ(count_solid(world), 0);
   draw_floor_area(world, field, 20, 22, 100, 101, 4, 6, 3, 508, 1);
-  EXPECT_EQ(std::count(world.solid.get(), world.solid.get() + kVoxelCount, 1), 3 * 2 * 3);
+  EXPECT_EQ(count_solid(world), 3 * 2 * 3);
   for (int x = 20; x <= 22; ++x)
-    for (int y = 100; y <= 101; ++y) EXPECT_EQ(world.color[voxel_index(x, y, 4)], 0x80544A54u);
+    for (int y = 100; y <= 101; ++y) EXPECT_EQ(voxel_color(world, x, y, 4), 0x80544A54u);
   // (20..22, 100..101) lies in the left edge bays (x < L + 26), between lines: unpainted.
-  EXPECT_EQ(world.color[voxel_index(21, 101, 6)], 0x80544A54u);
+  EXPECT_EQ(voxel_color(world, 21, 101, 6), 0x80544A54u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -23,8 +24,8 @@ class BuildGarage : public ::testing::Test {
   static void SetUpTestSuite() { garage_ = make_seeded_garage(1); }
   static void TearDownTestSuite() { garage_.reset(); }
   void SetUp() override { ASSERT_TRUE(garage_) << "no memory for the world"; }
-  static bool solid(int x, int y, int z) { return garage_->world.solid[voxel_index(x, y, z)] != 0; }
-  static VoxelColor color(int x, int y, int z) { return garage_->world.color[voxel_index(x, y, z)]; }
+  static bool solid(int x, int y, int z) { return is_solid(garage_->world, x, y, z) != 0; }
+  static VoxelColor color(int x, int y, int z) { return voxel_color(garage_->world, x, y, z); }
   static int shade(int x, int y) { return static_cast<int>(garage_->field.values[x * 512 + y]); }
 
   static inline std::unique_ptr<SeededGarage> garage_;
@@ -222,7 +223,7 @@ TEST_F(BuildGarage, DependsOnTheSeedOnlyThroughTheFloorShade) {
   const GarageLists& lists = other->lists;
   ASSERT_NE(other->field.values, garage_->field.values);
   // The same solid voxels, spaces and boxes; the fixed colours where they were.
-  EXPECT_EQ(std::memcmp(world.solid.get(), garage_->world.solid.get(), kVoxelCount), 0);
+  EXPECT_TRUE(std::ranges::equal(solid_columns(world), solid_columns(garage_->world)));
   ASSERT_EQ(lists.parking_spaces.size(), garage_->lists.parking_spaces.size());
   for (size_t i = 0; i < lists.parking_spaces.size(); ++i) {
     EXPECT_TRUE(same_space(lists.parking_spaces[i], garage_->lists.parking_spaces[i])) << i;
@@ -231,11 +232,13 @@ TEST_F(BuildGarage, DependsOnTheSeedOnlyThroughTheFloorShade) {
                         sizeof(BlockedBox) * garage_->lists.blocked_boxes.size()),
             0);
   long long differing_fixed = 0;
-  for (int i = 0; i < kVoxelCount; ++i) {
-    VoxelColor c = garage_->world.color[i];
-    bool fixed = c == kGrey || c == kWhite || c == kDark || c == kRedBrown;
-    if (fixed && world.color[i] != c) ++differing_fixed;
-  }
+  for (int x = 0; x < kWorldX; ++x)
+    for (int y = 0; y < kWorldY; ++y)
+      for (int z = 0; z < kWorldZ; ++z) {
+        VoxelColor c = voxel_color(garage_->world, x, y, z);
+        bool fixed = c == kGrey || c == kWhite || c == kDark || c == kRedBrown;
+        if (fixed && voxel_color(world, x, y, z) != c) ++differing_fixed;
+      }
   EXPECT_EQ(differing_fixed, 0);
 }
 

@@ -55,7 +55,7 @@ TEST(ChooseVariedDesign, StaysWithinItsRangesAndIsNeverClassic) {
 // floor shade's one value), so placement sees the same stream.
 TEST(BuildVariedGarage, DrawsOnlyTheFloorShadeFromTheMainStream) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   GarageLists lists;
   FloorShadeField field;
   RandomState random, expected;

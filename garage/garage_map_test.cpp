@@ -1,9 +1,8 @@
-// The garage through the map file: encode it, read it back, and compare with a copy of
-// the world taken before writing (the writer turns the world over in place).
+// The garage through the map file: encode it, read it back into a second world, and compare
+// the two.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@ namespace {
 
 struct GarageRoundTrip {
   VoxelWorld drawn;    // the garage as build_garage left it
-  VoxelWorld decoded;  // the world encode_map turned over, then overwritten by read_map
+  VoxelWorld decoded;  // the world read_map made of the bytes
   std::vector<uint8_t> bytes;
   bool read_ok = false;
   std::string reason;
@@ -28,15 +27,12 @@ class GarageMap : public ::testing::Test {
   static void SetUpTestSuite() {
     std::unique_ptr<SeededGarage> garage = make_seeded_garage(1);
     auto trip = std::make_unique<GarageRoundTrip>();
-    trip->drawn = make_voxel_world();
-    if (!garage || !trip->drawn.solid) return;
+    trip->decoded = make_voxel_world();
+    if (!garage || !world_allocated(trip->decoded)) return;
     trip_ = std::move(trip);
-    VoxelWorld& world = garage->world;
-    std::memcpy(trip_->drawn.solid.get(), world.solid.get(), kVoxelCount);
-    std::memcpy(trip_->drawn.color.get(), world.color.get(), sizeof(VoxelColor) * kVoxelCount);
-    trip_->bytes = encode_map(world);
-    trip_->read_ok = read_map(trip_->bytes, world, &trip_->reason);
-    trip_->decoded = std::move(world);
+    trip_->bytes = encode_map(garage->world);
+    trip_->read_ok = read_map(trip_->bytes, trip_->decoded, &trip_->reason);
+    trip_->drawn = std::move(garage->world);
   }
   static void TearDownTestSuite() { trip_.reset(); }
   void SetUp() override { ASSERT_TRUE(trip_) << "no memory for the worlds"; }
@@ -47,16 +43,15 @@ TEST_F(GarageMap, ReadsBackEverySolidVoxelAndEverySurfaceColour) {
   ASSERT_TRUE(trip_->read_ok) << trip_->reason;
   const VoxelWorld& drawn = trip_->drawn;
   const VoxelWorld& decoded = trip_->decoded;
-  EXPECT_EQ(std::count(decoded.solid.get(), decoded.solid.get() + kVoxelCount, 1), 3828422);
-  ASSERT_EQ(std::memcmp(drawn.solid.get(), decoded.solid.get(), kVoxelCount), 0);
+  EXPECT_EQ(count_solid(decoded), 3828422);
+  ASSERT_TRUE(std::ranges::equal(solid_columns(drawn), solid_columns(decoded)));
   long long surface = 0, wrong = 0;
   for (int x = 0; x < 512; ++x)
     for (int y = 0; y < 512; ++y)
       for (int z = 0; z < 64; ++z) {
         if (!is_surface_voxel(drawn, x, y, z)) continue;
         ++surface;
-        int i = voxel_index(x, y, z);
-        if (drawn.color[i] != decoded.color[i]) {
+        if (voxel_color(drawn, x, y, z) != voxel_color(decoded, x, y, z)) {
           if (++wrong <= 5) ADD_FAILURE() << "colour differs at (" << x << ", " << y << ", " << z << ")";
         }
       }
@@ -81,12 +76,12 @@ TEST_F(GarageMap, KeepsThePointChecksAtTheirDrawnCoordinates) {
       {40, 58, 27, true},   {40, 58, 28, false},
   };
   for (const Point& p : points) {
-    EXPECT_EQ(w.solid[voxel_index(p.x, p.y, p.z)] != 0, p.solid) << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+    EXPECT_EQ(is_solid(w, p.x, p.y, p.z) != 0, p.solid) << "(" << p.x << ", " << p.y << ", " << p.z << ")";
   }
   // Seen from outside, these keep their colours in the file.
-  EXPECT_EQ(w.color[voxel_index(1, 100, 3)], 0x80808080u);
-  EXPECT_EQ(w.color[voxel_index(5, 5, 59)], 0x80202020u);
-  EXPECT_EQ(w.color[voxel_index(40, 58, 27)], 0x80604040u);
+  EXPECT_EQ(voxel_color(w, 1, 100, 3), 0x80808080u);
+  EXPECT_EQ(voxel_color(w, 5, 5, 59), 0x80202020u);
+  EXPECT_EQ(voxel_color(w, 40, 58, 27), 0x80604040u);
 }
 
 }  // namespace

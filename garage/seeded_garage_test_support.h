@@ -25,7 +25,7 @@ struct SeededGarage {
 inline std::unique_ptr<SeededGarage> make_seeded_garage(int32_t seed) {
   auto garage = std::make_unique<SeededGarage>();
   garage->world = make_voxel_world();
-  if (!garage->world.solid) return nullptr;
+  if (!world_allocated(garage->world)) return nullptr;
   random_seed(garage->random, seed);
   build_garage(garage->world, garage->lists, garage->field, garage->random);
   return garage;

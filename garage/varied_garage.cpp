@@ -25,7 +25,7 @@ void box(VoxelWorld& world, const PlanRect& r, int32_t z0, int32_t z1, VoxelColo
 }
 
 bool solid_at(const VoxelWorld& world, int32_t x, int32_t y, int32_t z) {
-  return world.solid[voxel_index(x, y, z)] != 0;
+  return is_solid(world, x, y, z);
 }
 
 // The shade of (x, y) as a small whole number, 0 to 20 for the field's 5..25.

@@ -80,7 +80,7 @@ void stamp_vehicle(VoxelWorld& world, const VehicleModel& model, int32_t x, int3
       const int64_t wx = ox + int64_t{row.a} * i + int64_t{row.b} * j;
       const int64_t wy = oy + int64_t{row.c} * i + int64_t{row.d} * j;
       if (wx < 0 || wx >= kWorldX || wy < 0 || wy >= kWorldY) continue;
-      const int column = voxel_index(static_cast<int>(wx), static_cast<int>(wy), 0);
+      const int cx = static_cast<int>(wx), cy = static_cast<int>(wy);
       const VoxelColor* cells = &model.voxels[model_cell_index(model, i, j, 0)];
       for (int32_t k = 0; k < model.zsize; ++k) {
         const int64_t w = int64_t{base_z} + k;
@@ -94,16 +94,12 @@ void stamp_vehicle(VoxelWorld& world, const VehicleModel& model, int32_t x, int3
           const int64_t lo = std::max<int64_t>(ground_z, 0);
           const int64_t hi = std::min<int64_t>(base_z, kTopWritableZ);
           for (int64_t l = lo; l <= hi; ++l) {
-            const int index = column + static_cast<int>(l);
-            if (world.solid[index] == 0) {
-              world.solid[index] = 1;
-              world.color[index] = c;
-            }
+            const int z = static_cast<int>(l);
+            if (!is_solid(world, cx, cy, z)) fill_column(world, cx, cy, z, z, c);
           }
         } else if (w <= kTopWritableZ) {
-          const int index = column + static_cast<int>(w);
-          world.solid[index] = 1;
-          world.color[index] = c;
+          const int z = static_cast<int>(w);
+          fill_column(world, cx, cy, z, z, c);
         }
       }
     }

@@ -71,7 +71,7 @@ TEST(VehicleFootprint, FourByTwoModelInEveryFacing) {
 
 TEST(StampVehicle, CellsLandWhereTheFacingTableSends) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   // A 4 x 2 x 1 model whose cells carry their own coordinates in the colour.
   VehicleModel model = filled_model(4, 2, 1, 0);
   for (int i = 0; i < 4; ++i)
@@ -81,24 +81,24 @@ TEST(StampVehicle, CellsLandWhereTheFacingTableSends) {
     stamp_vehicle(world, model, x, 200, 10, facing, 10, nullptr);
     const FacingRow& r = kFacingTable[facing];
     // Cell (hx, hy) = (2, 1) always lands on the space point.
-    EXPECT_EQ(world.color[voxel_index(x, 200, 10)], 0x80000000u + 2 * 16 + 1) << "facing " << facing;
+    EXPECT_EQ(voxel_color(world, x, 200, 10), 0x80000000u + 2 * 16 + 1) << "facing " << facing;
     // Cell (3, 0) lies one step along the model's +x and one against its +y from there.
-    EXPECT_EQ(world.color[voxel_index(x + r.a - r.b, 200 + r.c - r.d, 10)], 0x80000000u + 3 * 16)
+    EXPECT_EQ(voxel_color(world, x + r.a - r.b, 200 + r.c - r.d, 10), 0x80000000u + 3 * 16)
         << "facing " << facing;
     // Every cell lies inside the footprint.
     const FootprintBox box = vehicle_footprint(model, x, 200, 10, facing);
     int solid = 0;
     for (int wx = box.x0; wx <= box.x1; ++wx)
-      for (int wy = box.y0; wy <= box.y1; ++wy) solid += world.solid[voxel_index(wx, wy, 10)];
+      for (int wy = box.y0; wy <= box.y1; ++wy) solid += is_solid(world, wx, wy, 10);
     EXPECT_EQ(solid, 8) << "facing " << facing;
   }
   // Facing 1: model cell (0, 0) at (99, 202), as the transform's description says.
-  EXPECT_EQ(world.color[voxel_index(120 - 1, 202, 10)], 0x80000000u);
+  EXPECT_EQ(voxel_color(world, 120 - 1, 202, 10), 0x80000000u);
 }
 
 TEST(StampVehicle, BottomLayerFillsOnlyAirDownToTheGround) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   const VehicleModel model = filled_model(1, 1, 3, 0x80112233);
   // Column A: the voxel at base z (11) already solid; ground z (10) empty.
   fill_column(world, 50, 50, 11, 11, 0x80aaaaaa);
@@ -107,36 +107,36 @@ TEST(StampVehicle, BottomLayerFillsOnlyAirDownToTheGround) {
   fill_column(world, 60, 60, 12, 12, 0x80cccccc);
   stamp_vehicle(world, model, 50, 50, 11, 0, 10, nullptr);
   stamp_vehicle(world, model, 60, 60, 11, 0, 10, nullptr);
-  EXPECT_EQ(world.color[voxel_index(50, 50, 11)], 0x80aaaaaau);  // kept
-  EXPECT_EQ(world.color[voxel_index(50, 50, 10)], 0x80112233u);  // filled
-  EXPECT_EQ(world.color[voxel_index(60, 60, 10)], 0x80bbbbbbu);  // kept
-  EXPECT_EQ(world.color[voxel_index(60, 60, 11)], 0x80112233u);  // filled
-  EXPECT_EQ(world.color[voxel_index(60, 60, 12)], 0x80112233u);  // higher layer replaces
-  EXPECT_EQ(world.solid[voxel_index(60, 60, 9)], 0);
+  EXPECT_EQ(voxel_color(world, 50, 50, 11), 0x80aaaaaau);  // kept
+  EXPECT_EQ(voxel_color(world, 50, 50, 10), 0x80112233u);  // filled
+  EXPECT_EQ(voxel_color(world, 60, 60, 10), 0x80bbbbbbu);  // kept
+  EXPECT_EQ(voxel_color(world, 60, 60, 11), 0x80112233u);  // filled
+  EXPECT_EQ(voxel_color(world, 60, 60, 12), 0x80112233u);  // higher layer replaces
+  EXPECT_EQ(is_solid(world, 60, 60, 9), 0);
   // A bottom layer standing high above its ground fills the whole gap.
   stamp_vehicle(world, model, 70, 70, 20, 0, 15, nullptr);
-  for (int z = 15; z <= 22; ++z) EXPECT_EQ(world.solid[voxel_index(70, 70, z)], 1) << z;
-  EXPECT_EQ(world.solid[voxel_index(70, 70, 14)], 0);
+  for (int z = 15; z <= 22; ++z) EXPECT_EQ(is_solid(world, 70, 70, z), 1) << z;
+  EXPECT_EQ(is_solid(world, 70, 70, 14), 0);
 }
 
 TEST(StampVehicle, NeverWritesZ63OrOutsideTheWorld) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   const VehicleModel tall = filled_model(3, 3, 6, 0x80123456);
   stamp_vehicle(world, tall, 1, 510, 60, 0, 59, nullptr);  // layers at 60..65; x 0..2, y 509..511
-  EXPECT_EQ(world.solid[voxel_index(0, 509, 62)], 1);
-  EXPECT_EQ(world.solid[voxel_index(0, 509, 63)], 0);
-  EXPECT_EQ(world.solid[voxel_index(2, 511, 59)], 1);  // the bottom layer's fill
+  EXPECT_EQ(is_solid(world, 0, 509, 62), 1);
+  EXPECT_EQ(is_solid(world, 0, 509, 63), 0);
+  EXPECT_EQ(is_solid(world, 2, 511, 59), 1);  // the bottom layer's fill
   // Partly outside: the cells inside the world are drawn, the rest skipped.
   stamp_vehicle(world, tall, 0, 0, 5, 0, 5, nullptr);  // x -1..1, y -1..1
-  EXPECT_EQ(world.solid[voxel_index(0, 0, 5)], 1);
-  EXPECT_EQ(world.solid[voxel_index(1, 1, 10)], 1);
+  EXPECT_EQ(is_solid(world, 0, 0, 5), 1);
+  EXPECT_EQ(is_solid(world, 1, 1, 10), 1);
   // A base below the world draws only the layers from z 0 up; a bottom layer below
   // z 0 is skipped entirely.
   stamp_vehicle(world, tall, 300, 300, -2, 0, -3, nullptr);
-  EXPECT_EQ(world.solid[voxel_index(300, 300, 0)], 1);
-  EXPECT_EQ(world.solid[voxel_index(300, 300, 3)], 1);
-  EXPECT_EQ(world.solid[voxel_index(300, 300, 4)], 0);
+  EXPECT_EQ(is_solid(world, 300, 300, 0), 1);
+  EXPECT_EQ(is_solid(world, 300, 300, 3), 1);
+  EXPECT_EQ(is_solid(world, 300, 300, 4), 0);
 }
 
 TEST(TintColor, GreysKeepTheirColourOthersScale) {
@@ -208,7 +208,7 @@ GarageLists flat_row(int n) {
 
 TEST(PlaceVehicles, MoreRequestedThanSpacesUsesThemAll) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   GarageLists lists = flat_row(120);
   RandomState random;
   random_seed(random, 7);
@@ -229,7 +229,7 @@ struct CountCase {
 
 TEST(PlaceVehicles, NoAttemptForCountsOfZeroOrLess) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   std::vector<VehicleModel> models;
   models.push_back(filled_model(2, 2, 2, 0x80c02020));
   const CountCase cases[] = {
@@ -271,7 +271,7 @@ TEST(PlaceVehicles, OneSpaceAndOneCarAreCountedInTheSingular) {
 
 TEST(PlaceVehicles, TooTallModelIsDrawnAgainAtMostTenTimes) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   std::vector<VehicleModel> models;
   models.push_back(filled_model(2, 2, 3, 0x80c02020));
   // One attempt on a space at z 58 fits: shuffle seed, model, flip, group test.
@@ -284,7 +284,7 @@ TEST(PlaceVehicles, TooTallModelIsDrawnAgainAtMostTenTimes) {
     const PlacementRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 0);
     EXPECT_TRUE(same_stream_position(random, expected));
     EXPECT_EQ(run.result.placed, 1);
-    EXPECT_EQ(world.solid[voxel_index(100, 100, 61)], 1);
+    EXPECT_EQ(is_solid(world, 100, 100, 61), 1);
   }
   // At z 59 it is too tall: the model is drawn 11 times in all, then placed anyway with
   // its layers above z 62 cut off. With recolor the three factors follow the flip.
@@ -297,14 +297,14 @@ TEST(PlaceVehicles, TooTallModelIsDrawnAgainAtMostTenTimes) {
     const PlacementRun run = run_placement(world, lists, random, models, {0}, 1, 0.4f, 1);
     EXPECT_TRUE(same_stream_position(random, expected));
     EXPECT_EQ(run.result.placed, 1);
-    EXPECT_EQ(world.solid[voxel_index(200, 100, 62)], 1);
-    EXPECT_EQ(world.solid[voxel_index(200, 100, 63)], 0);
+    EXPECT_EQ(is_solid(world, 200, 100, 62), 1);
+    EXPECT_EQ(is_solid(world, 200, 100, 63), 0);
   }
 }
 
 TEST(PlaceVehicles, BlockedFootprintUsesUpTheSpaceAndDrawsNothing) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   std::vector<VehicleModel> models;
   models.push_back(filled_model(4, 2, 2, 0x80c02020));
   GarageLists lists;
@@ -319,7 +319,7 @@ TEST(PlaceVehicles, BlockedFootprintUsesUpTheSpaceAndDrawsNothing) {
   ASSERT_EQ(run.result.records.size(), 1u);
   EXPECT_EQ(run.result.records[0].blocked_by, 0);
   EXPECT_TRUE(lists.parking_spaces.empty());
-  for (int x = 95; x <= 105; ++x) EXPECT_EQ(world.solid[voxel_index(x, 200, 10)], 0);
+  for (int x = 95; x <= 105; ++x) EXPECT_EQ(is_solid(world, x, 200, 10), 0);
 }
 
 TEST(PlaceVehicles, FirstAttemptFollowsTheStreamAfterSeed1) {
@@ -327,7 +327,7 @@ TEST(PlaceVehicles, FirstAttemptFollowsTheStreamAfterSeed1) {
   // random stream's own reference values): the shuffle seed, then the model
   // 1357951247 mod 3 = 2, then the flip 3775162501 mod 128 = 5 < 100, so half a turn.
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   GarageLists lists = flat_row(20);
   std::vector<ParkingSpace> shuffled = lists.parking_spaces;
   RandomState scratch;
@@ -350,7 +350,7 @@ TEST(PlaceVehicles, GroupingZeroStartsANewGroupEveryAttempt) {
   // attempt takes the first space of its own shuffle. Replays the draws on a copy of
   // the stream: shuffle seed, model (one model: still one draw), flip, group test.
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   GarageLists lists = flat_row(30);
   std::vector<ParkingSpace> expected_list = lists.parking_spaces;
   std::vector<VehicleModel> models;
@@ -379,7 +379,7 @@ TEST(PlaceVehicles, GroupingZeroStartsANewGroupEveryAttempt) {
 // the group choice or the removal order shows here.
 TEST(PlaceVehicles, PinnedSequenceForSeed1) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   GarageLists lists;
   for (int k = 0; k < 20; ++k)
     lists.parking_spaces.push_back({30 + 18 * (k % 10), 40 + 60 * (k / 10), 2 + 8 * (k % 3), k % 4});

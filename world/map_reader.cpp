@@ -26,10 +26,16 @@ bool refuse(std::string* reason, int x, int y, int span, const std::string& rule
   return false;
 }
 
-// Decodes the spans of column (x, y) starting at bytes[*pos] into its 64 voxels, which
-// must be empty with colour 0, and advances *pos past the column. The file counts z from
-// the top; the column is kept the way it is drawn, so file z lands at 63 - z.
-bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint8_t* solid, VoxelColor* color,
+// Bits first..first + count - 1 of a column word. REQUIRES: 0 <= first, 0 <= count,
+// first + count <= 64.
+inline uint64_t bit_run(int first, int count) {
+  return count == 0 ? 0 : (~uint64_t{0} >> (64 - count)) << first;
+}
+
+// Decodes the spans of column (x, y) starting at bytes[*pos] into its solid word and 64
+// colours, which must be 0, and advances *pos past the column. The file counts z from the
+// top; the column is kept the way it is drawn, so file z lands at 63 - z.
+bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint64_t* solid, VoxelColor* color,
                  std::string* reason) {
   // What the previous span leaves for this one: its S, its E and its bottom colours.
   int previous_s = 0, previous_e = 0, bottom_count = 0;
@@ -58,7 +64,7 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     if (span > 0) {
       // Everything from the previous S down to just above A is solid; the bottom colours
       // end just above A.
-      std::memset(solid + 64 - a, 1, static_cast<size_t>(a - previous_s));
+      *solid |= bit_run(64 - a, a - previous_s);
       for (int i = 0; i < bottom_count; ++i) color[63 - (a - bottom_count + i)] = decode_fixed32(bottom_colours + 4 * i);
     }
     int top_count = e - s + 1;
@@ -70,7 +76,7 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = decode_fixed32(header + 4 + 4 * i);
     *pos += length;
     if (n == 0) {
-      std::memset(solid, 1, static_cast<size_t>(64 - s));
+      *solid |= bit_run(0, 64 - s);
       return true;
     }
     previous_s = s;
@@ -86,11 +92,11 @@ bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* re
   size_t pos = 0;
   for (int y = 0; y < kWorldY; ++y) {
     for (int x = 0; x < kWorldX; ++x) {
-      uint8_t* solid = world.solid.get() + voxel_index(x, y, 0);
-      VoxelColor* color = world.color.get() + voxel_index(x, y, 0);
-      std::memset(solid, 0, kWorldZ);
-      std::memset(color, 0, sizeof(VoxelColor) * kWorldZ);
-      if (!read_column(bytes, &pos, x, y, solid, color, reason)) return false;
+      uint64_t solid = 0;
+      VoxelColor color[kWorldZ] = {};
+      const bool read = read_column(bytes, &pos, x, y, &solid, color, reason);
+      set_column(world, x, y, solid, color);
+      if (!read) return false;
     }
   }
   if (pos != bytes.size()) {

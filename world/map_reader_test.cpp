@@ -46,7 +46,7 @@ Bytes join(std::initializer_list<Bytes> parts) {
 // A fresh world for each test.
 class MapReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(world_.solid); }
+  void SetUp() override { ASSERT_TRUE(world_allocated(world_)); }
   VoxelWorld world_ = make_voxel_world();
 };
 
@@ -58,13 +58,12 @@ TEST_F(MapReaderTest, DecodesSpansIntoDrawingOrder) {
   std::string reason;
   ASSERT_TRUE(read_map(map_with_column(3, 2, column), world_, &reason)) << reason;
   for (int file_z = 0; file_z < 64; ++file_z) {
-    int i = voxel_index(3, 2, 63 - file_z);
     bool solid = (file_z >= 10 && file_z <= 14) || file_z >= 61;
-    EXPECT_EQ(world_.solid[i], solid ? 1 : 0) << file_z;
+    EXPECT_EQ(is_solid(world_, 3, 2, 63 - file_z), solid) << file_z;
     VoxelColor colour = file_z == 10 ? c10 : file_z == 14 ? c14 : file_z == 61 ? c61 : 0;
-    EXPECT_EQ(world_.color[i], colour) << file_z;
+    EXPECT_EQ(voxel_color(world_, 3, 2, 63 - file_z), colour) << file_z;
   }
-  EXPECT_EQ(world_.solid[voxel_index(2, 3, 0)], 0);  // x and y not exchanged
+  EXPECT_EQ(is_solid(world_, 2, 3, 0), 0);  // x and y not exchanged
 }
 
 TEST_F(MapReaderTest, AcceptsSpansWithEmptyRuns) {
@@ -77,7 +76,7 @@ TEST_F(MapReaderTest, AcceptsSpansWithEmptyRuns) {
   ASSERT_TRUE(read_map(map_with_column(0, 0, column), world_, &reason)) << reason;
   for (int file_z = 0; file_z < 64; ++file_z) {
     bool solid = file_z == 10 || file_z == 11 || file_z == 20;
-    EXPECT_EQ(world_.solid[voxel_index(0, 0, 63 - file_z)], solid ? 1 : 0) << file_z;
+    EXPECT_EQ(is_solid(world_, 0, 0, 63 - file_z), solid ? 1 : 0) << file_z;
   }
 }
 
@@ -163,10 +162,10 @@ TEST_F(MapReaderTest, ReadsAFileThatWriteMapWrote) {
   EXPECT_EQ(written, static_cast<int64_t>(std::filesystem::file_size(path)));
   ReadProblem problem;
   ASSERT_TRUE(read_map_file(path, world_, &problem)) << problem.reason;
-  EXPECT_EQ(world_.solid[voxel_index(15, 35, 3)], 1);  // hidden inside the box
-  EXPECT_EQ(world_.color[voxel_index(15, 35, 3)], 0u);
-  EXPECT_EQ(world_.color[voxel_index(15, 35, 5)], 0x80ABCDEFu);  // its top
-  EXPECT_EQ(world_.solid[voxel_index(15, 35, 6)], 0);
+  EXPECT_EQ(is_solid(world_, 15, 35, 3), 1);  // hidden inside the box
+  EXPECT_EQ(voxel_color(world_, 15, 35, 3), 0u);
+  EXPECT_EQ(voxel_color(world_, 15, 35, 5), 0x80ABCDEFu);  // its top
+  EXPECT_EQ(is_solid(world_, 15, 35, 6), 0);
   EXPECT_FALSE(read_map_file(dir + "/missing.vxl", world_, &problem));
   EXPECT_EQ(problem.reason, "No such file or directory");
 }

@@ -11,7 +11,7 @@
 #include "world/column_bits.h"
 
 // The writer works from two 64-bit masks per column (bit z = voxel z in file order): the
-// solid voxels and the voxels that show.
+// solid voxels and the voxels that show, both made from the world's column words.
 
 namespace garagegen {
 
@@ -19,18 +19,13 @@ namespace {
 
 constexpr uint64_t kAll = ~uint64_t{0};
 
-// Reverses one column in place in both arrays and returns its solid mask (file order).
-// The flags go eight at a time: word k of the turned column is word 7 - k byte-swapped.
-inline uint64_t turn_over_column(uint8_t* solid, VoxelColor* color) {
-  uint64_t words[8];
-  for (int k = 0; k < 8; ++k) words[k] = __builtin_bswap64(decode_fixed64(solid + 8 * (7 - k)));
-  uint64_t mask = 0;
-  for (int k = 0; k < 8; ++k) {
-    encode_fixed64(solid + 8 * k, words[k]);
-    mask |= pack_flag_bytes(words[k]) << (8 * k);
-  }
-  std::reverse(color, color + kWorldZ);
-  return mask;
+// The word with its bits in the opposite order: bit z goes to bit 63 - z, which turns a
+// column word from drawing order to file order.
+inline uint64_t reverse_bits(uint64_t word) {
+  word = __builtin_bswap64(word);
+  word = ((word >> 4) & 0x0F0F0F0F0F0F0F0Full) | ((word & 0x0F0F0F0F0F0F0F0Full) << 4);
+  word = ((word >> 2) & 0x3333333333333333ull) | ((word & 0x3333333333333333ull) << 2);
+  return ((word >> 1) & 0x5555555555555555ull) | ((word & 0x5555555555555555ull) << 1);
 }
 
 // First z >= from whose bit is set in mask; 64 when there is none.
@@ -40,7 +35,12 @@ inline int first_set_from(uint64_t mask, int from) {
   return rest ? __builtin_ctzll(rest) : 64;
 }
 
-// Writes the spans of one column at out and returns the end. surface is a subset of solid.
+// The voxels of a column (file order) whose colours go into the file: those that show,
+// and the top voxel when it is solid and hidden (stored as a one-voxel top run below).
+inline uint64_t stored_voxels(uint64_t solid, uint64_t surface) { return surface | (solid & ~surface & 1); }
+
+// Writes the spans of one column at out and returns the end. surface is a subset of solid;
+// colour[z] is the colour of file z for every stored voxel.
 uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const VoxelColor* color) {
   const uint64_t hidden = solid & ~surface;
   int s = 0;
@@ -73,44 +73,42 @@ constexpr int kPrefetchAhead = 8;
 // The most one column can take: at most 65 spans of 4 header bytes and 64 colours.
 constexpr size_t kMaxColumnBytes = 65 * 4 + 64 * 4 + 4;
 
+// The surface voxels of column (x, y), drawing order.
+inline uint64_t surface_at(std::span<const uint64_t> columns, int x, int y) {
+  const int c = column_index(x, y);
+  return surface_of(columns[c], x > 0 ? columns[c - kWorldY] : kOutsideColumn,
+                    x + 1 < kWorldX ? columns[c + kWorldY] : kOutsideColumn, y > 0 ? columns[c - 1] : kOutsideColumn,
+                    y + 1 < kWorldY ? columns[c + 1] : kOutsideColumn);
+}
+
 }  // namespace
 
-std::vector<uint8_t> encode_map(VoxelWorld& world) {
-  // Solid masks of every column, indexed like the columns of the world (x * 512 + y).
-  std::unique_ptr<uint64_t[]> masks(new (std::nothrow) uint64_t[kColumnCount]);
-  std::unique_ptr<uint64_t[]> surfaces(new (std::nothrow) uint64_t[kColumnCount]);
-  if (!masks || !surfaces) return {};
-  uint8_t* solid = world.solid.get();
-  VoxelColor* color = world.color.get();
-  for (int c = 0; c < kColumnCount; ++c) masks[c] = turn_over_column(solid + c * 64, color + c * 64);
-
-  // Surface masks: a voxel shows when it is solid and one face neighbour is air.
-  size_t colours = 0;
-  for (int x = 0; x < kWorldX; ++x) {
-    for (int y = 0; y < kWorldY; ++y) {
-      int c = x * kWorldY + y;
-      surfaces[c] = surface_of(masks[c], x > 0 ? masks[c - kWorldY] : kOutsideColumn,
-                               x + 1 < kWorldX ? masks[c + kWorldY] : kOutsideColumn,
-                               y > 0 ? masks[c - 1] : kOutsideColumn, y + 1 < kWorldY ? masks[c + 1] : kOutsideColumn);
-      colours += static_cast<size_t>(__builtin_popcountll(surfaces[c]));
-    }
-  }
-
+std::vector<uint8_t> encode_map(const VoxelWorld& world) {
+  const std::span<const uint64_t> columns = solid_columns(world);
   // Room for every colour and a few spans a column; a map with more spans grows it.
+  size_t colours = 0;
+  for (int x = 0; x < kWorldX; ++x)
+    for (int y = 0; y < kWorldY; ++y) colours += static_cast<size_t>(__builtin_popcountll(surface_at(columns, x, y)));
   std::vector<uint8_t> bytes;
   if (!resize_without_throwing(bytes, 4 * colours + 16 * size_t{kColumnCount} + kMaxColumnBytes)) return {};
   size_t used = 0;
+  VoxelColor drawn[kWorldZ];
+  VoxelColor file[kWorldZ];
   for (int y = 0; y < kWorldY; ++y) {
     for (int x = 0; x < kWorldX; ++x) {
-      int c = x * kWorldY + y;
       if (bytes.size() - used < kMaxColumnBytes && !resize_without_throwing(bytes, bytes.size() * 2)) return {};
-      // Consecutive columns of a row lie 128 KiB apart in the colour array, a stride the
-      // hardware does not follow: fetch the colours of a column a few steps ahead.
-      if (x + kPrefetchAhead < kWorldX) {
-        const VoxelColor* ahead = color + (c + kPrefetchAhead * kWorldY) * 64;
-        for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 16 * line);
+      // Consecutive columns of a row lie apart in the world, a stride the hardware does not
+      // follow: fetch the colours of a column a few steps ahead.
+      if (x + kPrefetchAhead < kWorldX) prefetch_column_colors(world, x + kPrefetchAhead, y);
+      const uint64_t solid = reverse_bits(columns[column_index(x, y)]);
+      const uint64_t surface = reverse_bits(surface_at(columns, x, y));
+      const uint64_t stored = stored_voxels(solid, surface);
+      column_colors(world, x, y, reverse_bits(stored), drawn);
+      for (uint64_t rest = stored; rest != 0; rest &= rest - 1) {
+        const int z = __builtin_ctzll(rest);
+        file[z] = drawn[63 - z];
       }
-      uint8_t* end = encode_column(bytes.data() + used, masks[c], surfaces[c], color + c * 64);
+      uint8_t* end = encode_column(bytes.data() + used, solid, surface, file);
       used = static_cast<size_t>(end - bytes.data());
     }
   }
@@ -118,7 +116,7 @@ std::vector<uint8_t> encode_map(VoxelWorld& world) {
   return bytes;
 }
 
-bool write_map(VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes,
+bool write_map(const VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes,
                bool* no_memory) {
   std::vector<uint8_t> bytes = encode_map(world);
   if (bytes.empty()) {

@@ -27,17 +27,15 @@ namespace garagegen {
 // through a buffer of this size.
 inline constexpr int64_t kMapSizeLimit = 10 * 1024 * 1024;
 
-// Turns every column of world over in place (z = 0 at the top afterwards) and returns
-// the bytes of the VXL map. Returns nothing when the memory cannot be had: the scratch
-// masks (4 MiB; the world is then left as it was) or the bytes (the world is then left
-// turned over).
-std::vector<uint8_t> encode_map(VoxelWorld& world);
+// The bytes of the VXL map of world (file z = 63 - the world's z). Returns nothing when
+// the memory for the bytes cannot be had.
+std::vector<uint8_t> encode_map(const VoxelWorld& world);
 
 // encode_map, then write_file_atomically to path. On success sets *written_bytes (when
 // given) to the size of the file written. On failure returns false with the system's
 // reason in *reason, or with *no_memory set (when given) when the map could not be
 // encoded for want of memory; the caller reports it.
-bool write_map(VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes = nullptr,
+bool write_map(const VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes = nullptr,
                bool* no_memory = nullptr);
 
 }  // namespace garagegen

@@ -15,21 +15,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The map straight from the span algorithm, voxel by voxel with is_surface_voxel: turn
-// every column over, then scan each column for l, d, m, e, f. The one departure is the
-// hidden solid top voxel, stored as a one-voxel top run.
-Bytes reference_encode(VoxelWorld& world) {
-  for (int c = 0; c < kColumnCount; ++c) {
-    for (int i = 0; i < 32; ++i) {
-      std::swap(world.solid[c * 64 + i], world.solid[c * 64 + 63 - i]);
-      std::swap(world.color[c * 64 + i], world.color[c * 64 + 63 - i]);
-    }
-  }
+// The map straight from the span algorithm, voxel by voxel with is_surface_voxel: each
+// column read from the top (file z is the world's 63 - z) and scanned for l, d, m, e, f.
+// The one departure is the hidden solid top voxel, stored as a one-voxel top run.
+Bytes reference_encode(const VoxelWorld& world) {
   Bytes out;
-  auto solid = [&](int x, int y, int z) { return world.solid[voxel_index(x, y, z)] != 0; };
-  auto surface = [&](int x, int y, int z) { return is_surface_voxel(world, x, y, z) == 1; };
+  auto solid = [&](int x, int y, int z) { return is_solid(world, x, y, 63 - z); };
+  auto surface = [&](int x, int y, int z) { return is_surface_voxel(world, x, y, 63 - z) == 1; };
   auto put_colour = [&](int x, int y, int z) {
-    uint32_t c = world.color[voxel_index(x, y, z)];
+    uint32_t c = voxel_color(world, x, y, 63 - z);
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(c >> (8 * i)));
   };
   for (int y = 0; y < kWorldY; ++y) {
@@ -58,14 +52,6 @@ Bytes reference_encode(VoxelWorld& world) {
     }
   }
   return out;
-}
-
-// Turns every column back over, undoing the writer's turn.
-void turn_back(VoxelWorld& world) {
-  for (int c = 0; c < kColumnCount; ++c) {
-    std::reverse(world.solid.get() + c * 64, world.solid.get() + c * 64 + 64);
-    std::reverse(world.color.get() + c * 64, world.color.get() + c * 64 + 64);
-  }
 }
 
 // The bytes of column (x, y) within a whole map.
@@ -104,7 +90,7 @@ struct FileRun {
 // Two fresh worlds for each test.
 class MapWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(world_.solid && other_.solid); }
+  void SetUp() override { ASSERT_TRUE(world_allocated(world_) && world_allocated(other_)); }
   VoxelWorld world_ = make_voxel_world();
   VoxelWorld other_ = make_voxel_world();
 };
@@ -163,7 +149,7 @@ TEST_F(MapWriterTest, ColumnsGiveTheirKnownBytes) {
   };
   for (const Case& t : cases) {
     world_ = make_voxel_world();
-    ASSERT_TRUE(world_.solid);
+    ASSERT_TRUE(world_allocated(world_));
     for (const FileRun& r : t.column) fill_file_run(world_, x, y, r.z0, r.z1);
     const int around[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
     for (const auto& n : around)
@@ -192,15 +178,17 @@ TEST_F(MapWriterTest, ColourIsStoredLeastSignificantByteFirst) {
   EXPECT_EQ(Bytes(map.begin(), map.begin() + 8), expected);
 }
 
-TEST_F(MapWriterTest, TurnsTheWorldOverInPlace) {
+TEST_F(MapWriterTest, LeavesTheWorldAsItWas) {
   fill_column(world_, 7, 9, 2, 2, 0x80112233);
   fill_column(world_, 511, 511, 63, 63, 0x80445566);
-  encode_map(world_);
-  EXPECT_EQ(world_.solid[voxel_index(7, 9, 61)], 1);
-  EXPECT_EQ(world_.color[voxel_index(7, 9, 61)], 0x80112233u);
-  EXPECT_EQ(world_.solid[voxel_index(7, 9, 2)], 0);
-  EXPECT_EQ(world_.solid[voxel_index(511, 511, 0)], 1);
-  EXPECT_EQ(world_.color[voxel_index(511, 511, 0)], 0x80445566u);
+  const Bytes first = encode_map(world_);
+  EXPECT_TRUE(is_solid(world_, 7, 9, 2));
+  EXPECT_EQ(voxel_color(world_, 7, 9, 2), 0x80112233u);
+  EXPECT_FALSE(is_solid(world_, 7, 9, 61));
+  EXPECT_TRUE(is_solid(world_, 511, 511, 63));
+  EXPECT_EQ(voxel_color(world_, 511, 511, 63), 0x80445566u);
+  EXPECT_EQ(count_solid(world_), 2);
+  EXPECT_TRUE(encode_map(world_) == first);  // so a second map is the same map
 }
 
 // Random worlds of different kinds, drawn in drawing order.
@@ -275,28 +263,27 @@ TEST_F(MapWriterTest, RandomWorldsMatchTheReferenceAndReadBack) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
     world_ = make_voxel_world();
-    ASSERT_TRUE(world_.solid);
+    ASSERT_TRUE(world_allocated(world_));
     draw_random_world(world_, t.kind, t.seed);
     Bytes expected = reference_encode(world_);
-    turn_back(world_);
     Bytes map = encode_map(world_);
     ASSERT_EQ(map.size(), expected.size());
     ASSERT_TRUE(map == expected);
 
     std::string reason;
     ASSERT_TRUE(read_map(map, other_, &reason)) << reason;
-    // world_ is now in file order; other_ in drawing order.
+    // Both worlds in drawing order: the decoded one has the solid voxels of the drawn one
+    // and the colours that the file stores.
     int hidden_tops = 0;
     for (int x = 0; x < kWorldX; ++x) {
       for (int y = 0; y < kWorldY; ++y) {
+        ASSERT_EQ(solid_column(other_, x, y), solid_column(world_, x, y)) << x << " " << y;
         for (int z = 0; z < kWorldZ; ++z) {
-          int file = voxel_index(x, y, z), drawn = voxel_index(x, y, 63 - z);
-          ASSERT_EQ(other_.solid[drawn], world_.solid[file]) << x << " " << y << " " << z;
           bool shows = is_surface_voxel(world_, x, y, z) == 1;
-          bool hidden_top = z == 0 && world_.solid[file] && !shows;
+          bool hidden_top = z == 63 && is_solid(world_, x, y, z) && !shows;
           hidden_tops += hidden_top;
-          VoxelColor want = shows || hidden_top ? world_.color[file] : 0;
-          ASSERT_EQ(other_.color[drawn], want) << x << " " << y << " " << z;
+          VoxelColor want = shows || hidden_top ? voxel_color(world_, x, y, z) : 0;
+          ASSERT_EQ(voxel_color(other_, x, y, z), want) << x << " " << y << " " << z;
         }
       }
     }

@@ -5,9 +5,26 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "world/column_bits.h"
+
+// How the world is stored.
+//
+// Solid flags: one 64-bit word per column (bit z = voxel z), 2 MiB. The map writer, the
+// surface test and the map analysis all work on these words directly.
+//
+// Colours: a map has few of them (the default garage 38), so each voxel holds a number
+// into the list of colours the world has seen, number 0 standing for colour 0. A voxel
+// takes one byte while there are at most 255 colours besides 0, two bytes up to 65,535, and
+// the colour itself past that; the cells widen in place when a new colour needs it, so a run
+// with ordinary vehicles pays 16 MiB for its colours rather than 64 MiB. The cells of a
+// column are contiguous (voxel_index order), so a column's colours are one cache line.
+//
+// Every block is mapped at its largest size up front: the cells for four bytes a voxel
+// (64 MiB of address space), of which the system gives pages only where they are touched.
+// So widening never asks for memory and nothing can fail after make_voxel_world.
 
 namespace garagegen {
 
@@ -15,44 +32,182 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// Maps bytes of zeroed memory aligned to a huge page and asks for huge pages: the world is
-// touched nearly everywhere while it is drawn and written, and with 4 KiB pages the first
-// touches alone (20,480 page faults) cost more than drawing the garage. The system hands
-// the pages out zeroed, so nothing has to clear them. Returns null when no memory is had.
-void* map_world_block(size_t bytes) {
+// Up to 65,535 colours besides 0 have numbers; the lookup table has twice as many slots
+// as the widest numbering can fill, so that it stays at most half full.
+constexpr int kMaxNumbered = 65535;
+constexpr int kWideSlots = 131072;
+constexpr int kNarrowSlots = 512;  // for the one-byte numbering: 255 colours at most
+
+// The list of colours and a table from colour to number (open addressing; a slot whose
+// colour is 0 is free, colour 0 itself is never looked up).
+struct Palette {
+  uint32_t count;  // colours numbered so far, 0 included
+  uint32_t slot_mask;
+  VoxelColor last_colour;  // the last colour looked up and its number: runs repeat colours
+  uint32_t last_number;
+  VoxelColor colours[kMaxNumbered + 1];
+  VoxelColor slot_colour[kWideSlots];
+  uint32_t slot_number[kWideSlots];
+};
+
+// Maps bytes of zeroed memory aligned to a huge page and, when huge, asks for huge pages:
+// the columns and cells are touched nearly everywhere, and with 4 KiB pages the first
+// touches alone cost more than drawing the garage. The system hands the pages out zeroed,
+// so nothing has to clear them. Returns null when no memory is had.
+WorldBlock map_world_block(size_t bytes, bool huge) {
   size_t padded = bytes + kHugePage;
-  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) return nullptr;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (raw == MAP_FAILED) return WorldBlock(nullptr, WorldBlockDeleter{0});
   uintptr_t start = reinterpret_cast<uintptr_t>(raw);
   uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
   if (aligned > start) munmap(raw, aligned - start);
   uintptr_t end = start + padded;
   if (end > aligned + bytes) munmap(reinterpret_cast<void*>(aligned + bytes), end - (aligned + bytes));
-  void* block = reinterpret_cast<void*>(aligned);
-  madvise(block, bytes, MADV_HUGEPAGE);  // advice only: without it the block still works
-  return block;
+  uint8_t* block = reinterpret_cast<uint8_t*>(aligned);
+  if (huge) madvise(block, bytes, MADV_HUGEPAGE);  // advice only: without it the block still works
+  return WorldBlock(block, WorldBlockDeleter{bytes});
 }
+
+uint64_t* column_words(VoxelWorld& world) { return reinterpret_cast<uint64_t*>(world.columns.get()); }
+Palette& palette_of(VoxelWorld& world) { return *reinterpret_cast<Palette*>(world.palette.get()); }
+const Palette& palette_of(const VoxelWorld& world) { return *reinterpret_cast<const Palette*>(world.palette.get()); }
+
+inline uint32_t slot_of(VoxelColor colour, uint32_t mask) { return (colour * 0x9E3779B1u) >> 15 & mask; }
+
+void enter(Palette& palette, VoxelColor colour, uint32_t number) {
+  uint32_t slot = slot_of(colour, palette.slot_mask);
+  while (palette.slot_colour[slot] != 0) slot = (slot + 1) & palette.slot_mask;
+  palette.slot_colour[slot] = colour;
+  palette.slot_number[slot] = number;
+}
+
+// Widens every cell from From to To bytes in place. The cells are moved from the last one
+// down: cell i goes to bytes from i * sizeof(To) on, beyond every cell not yet moved.
+template <typename From, typename To, typename Convert>
+void widen_cells(uint8_t* cells, Convert convert) {
+  for (int i = kVoxelCount - 1; i >= 0; --i) {
+    From value;
+    std::copy_n(cells + static_cast<size_t>(i) * sizeof(From), sizeof(From), reinterpret_cast<uint8_t*>(&value));
+    const To wide = convert(value);
+    std::copy_n(reinterpret_cast<const uint8_t*>(&wide), sizeof(To), cells + static_cast<size_t>(i) * sizeof(To));
+  }
+}
+
+// cell_value for a colour that is neither the last one looked up nor in its first slot.
+__attribute__((noinline)) uint32_t find_cell_value(VoxelWorld& world, VoxelColor colour) {
+  Palette& palette = palette_of(world);
+  uint32_t slot = slot_of(colour, palette.slot_mask);
+  while (palette.slot_colour[slot] != 0) {
+    if (palette.slot_colour[slot] == colour) {
+      palette.last_colour = colour;
+      palette.last_number = palette.slot_number[slot];
+      return palette.last_number;
+    }
+    slot = (slot + 1) & palette.slot_mask;
+  }
+  if (world.cell_bytes == 1 && palette.count == 256) {
+    widen_cells<uint8_t, uint16_t>(world.cells.get(), [](uint8_t n) { return uint16_t{n}; });
+    world.cell_bytes = 2;
+    std::fill_n(palette.slot_colour, kNarrowSlots, VoxelColor{0});
+    palette.slot_mask = kWideSlots - 1;
+    for (uint32_t n = 1; n < palette.count; ++n) enter(palette, palette.colours[n], n);
+  } else if (world.cell_bytes == 2 && palette.count == kMaxNumbered + 1) {
+    widen_cells<uint16_t, uint32_t>(world.cells.get(), [&](uint16_t n) { return palette.colours[n]; });
+    world.cell_bytes = 4;
+    return colour;
+  }
+  const uint32_t number = palette.count++;
+  palette.colours[number] = colour;
+  enter(palette, colour, number);
+  palette.last_colour = colour;
+  palette.last_number = number;
+  return number;
+}
+
+// The value a cell holds for colour: its number, numbering it first when it is new (and
+// widening the cells when the numbers run out), or the colour itself once cells are four
+// bytes.
+inline uint32_t cell_value(VoxelWorld& world, VoxelColor colour) {
+  if (colour == 0 || world.cell_bytes == 4) return colour;
+  Palette& palette = palette_of(world);
+  if (colour == palette.last_colour) return palette.last_number;
+  const uint32_t slot = slot_of(colour, palette.slot_mask);
+  if (palette.slot_colour[slot] == colour) {
+    palette.last_colour = colour;
+    palette.last_number = palette.slot_number[slot];
+    return palette.last_number;
+  }
+  return find_cell_value(world, colour);
+}
+
+inline VoxelColor colour_of(const VoxelWorld& world, size_t cell) {
+  const uint8_t* cells = world.cells.get();
+  switch (world.cell_bytes) {
+    case 1:
+      return palette_of(world).colours[cells[cell]];
+    case 2:
+      return palette_of(world).colours[reinterpret_cast<const uint16_t*>(cells)[cell]];
+    default:
+      return reinterpret_cast<const VoxelColor*>(cells)[cell];
+  }
+}
+
+// Stores value in count cells from cell on.
+inline void store_cells(VoxelWorld& world, size_t cell, int count, uint32_t value) {
+  uint8_t* cells = world.cells.get();
+  switch (world.cell_bytes) {
+    case 1: {
+      // Most runs are a few voxels: they are stored as a blend into the aligned words of
+      // eight cells they touch, without a call.
+      const uint64_t eight = uint64_t{value} * 0x0101010101010101ull;
+      size_t first = cell, last = cell + static_cast<size_t>(count) - 1;
+      for (size_t word = first & ~size_t{7}; word <= last; word += 8) {
+        const size_t lo = std::max(first, word) - word, hi = std::min(last, word + 7) - word;
+        const uint64_t bytes = (~uint64_t{0} >> (8 * (7 - hi))) & (~uint64_t{0} << (8 * lo));
+        uint64_t old;
+        std::memcpy(&old, cells + word, 8);
+        old = (old & ~bytes) | (eight & bytes);
+        std::memcpy(cells + word, &old, 8);
+      }
+      break;
+    }
+    case 2:
+      std::fill_n(reinterpret_cast<uint16_t*>(cells) + cell, count, static_cast<uint16_t>(value));
+      break;
+    default:
+      std::fill_n(reinterpret_cast<VoxelColor*>(cells) + cell, count, value);
+      break;
+  }
+}
+
+// The bits z0..z1 of a column word. REQUIRES: 0 <= z0 <= z1 < 64.
+inline uint64_t run_bits(int z0, int z1) { return (~uint64_t{0} >> (63 - z1)) & (~uint64_t{0} << z0); }
 
 }  // namespace
 
-void release_world_block(void* block, size_t bytes) {
+void WorldBlockDeleter::operator()(void* block) const {
   if (block) munmap(block, bytes);
 }
 
 VoxelWorld make_voxel_world() {
   VoxelWorld world;
-  world.solid.reset(static_cast<uint8_t*>(map_world_block(sizeof(uint8_t) * kVoxelCount)));
-  world.color.reset(static_cast<VoxelColor*>(map_world_block(sizeof(VoxelColor) * kVoxelCount)));
-  if (!world.solid || !world.color) return VoxelWorld{};
+  world.columns = map_world_block(sizeof(uint64_t) * kColumnCount, true);
+  world.cells = map_world_block(sizeof(VoxelColor) * kVoxelCount, true);
+  world.palette = map_world_block(sizeof(Palette), false);  // a few pages of it are used
+  if (!world.columns || !world.cells || !world.palette) return VoxelWorld{};
+  Palette& palette = palette_of(world);
+  palette.count = 1;  // number 0 is colour 0
+  palette.slot_mask = kNarrowSlots - 1;
   return world;
 }
 
 void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor colour) {
   if (z1 < z0) return;
-  int start = voxel_index(x, y, z0);
-  int count = z1 - z0 + 1;
-  std::fill_n(world.color.get() + start, count, colour);
-  std::fill_n(world.solid.get() + start, count, static_cast<uint8_t>(colour != 0 ? 1 : 0));
+  const uint32_t value = cell_value(world, colour);
+  store_cells(world, static_cast<size_t>(voxel_index(x, y, z0)), z1 - z0 + 1, value);
+  uint64_t& column = column_words(world)[column_index(x, y)];
+  const uint64_t run = run_bits(z0, z1);
+  column = colour != 0 ? column | run : column & ~run;
 }
 
 void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1, VoxelColor colour) {
@@ -62,20 +217,48 @@ void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1,
     for (int y = y0; y <= y1; ++y) fill_column(world, x, y, z0, z1, colour);
 }
 
+void paint_voxel(VoxelWorld& world, int x, int y, int z, VoxelColor colour) {
+  const uint32_t value = cell_value(world, colour);
+  store_cells(world, static_cast<size_t>(voxel_index(x, y, z)), 1, value);
+}
+
+void set_column(VoxelWorld& world, int x, int y, uint64_t solid, const VoxelColor colours[kWorldZ]) {
+  const size_t first = static_cast<size_t>(voxel_index(x, y, 0));
+  for (int z = 0; z < kWorldZ;) {
+    // Runs of one colour take one lookup and one store.
+    int end = z + 1;
+    while (end < kWorldZ && colours[end] == colours[z]) ++end;
+    store_cells(world, first + static_cast<size_t>(z), end - z, cell_value(world, colours[z]));
+    z = end;
+  }
+  column_words(world)[column_index(x, y)] = solid;
+}
+
 int is_surface_voxel(const VoxelWorld& world, int x, int y, int z) {
-  const uint8_t* solid = world.solid.get();
-  const int i = voxel_index(x, y, z);
-  if (!solid[i]) return 0;
-  // The surface rule on words that hold only what it reads for bit z: the voxel and its
-  // two neighbours in the column, and each side neighbour as bit z of its column's mask.
-  const uint64_t bit = uint64_t{1} << z;
-  uint64_t column = bit;
-  if (z > 0 && solid[i - 1]) column |= bit >> 1;
-  if (z + 1 < kWorldZ && solid[i + 1]) column |= bit << 1;
-  auto side = [&](bool inside, int j) { return inside && !solid[j] ? ~bit : kOutsideColumn; };
-  const uint64_t surface = surface_of(column, side(x > 0, i - 32768), side(x + 1 < kWorldX, i + 32768),
-                                      side(y > 0, i - 64), side(y + 1 < kWorldY, i + 64));
+  std::span<const uint64_t> columns = solid_columns(world);
+  const int c = column_index(x, y);
+  const uint64_t surface =
+      surface_of(columns[c], x > 0 ? columns[c - kWorldY] : kOutsideColumn,
+                 x + 1 < kWorldX ? columns[c + kWorldY] : kOutsideColumn, y > 0 ? columns[c - 1] : kOutsideColumn,
+                 y + 1 < kWorldY ? columns[c + 1] : kOutsideColumn);
   return static_cast<int>((surface >> z) & 1);
+}
+
+VoxelColor voxel_color(const VoxelWorld& world, int x, int y, int z) {
+  return colour_of(world, static_cast<size_t>(voxel_index(x, y, z)));
+}
+
+void prefetch_column_colors(const VoxelWorld& world, int x, int y) {
+  const uint8_t* first = world.cells.get() + static_cast<size_t>(voxel_index(x, y, 0)) * world.cell_bytes;
+  for (int line = 0; line < world.cell_bytes; ++line) __builtin_prefetch(first + 64 * line);
+}
+
+void column_colors(const VoxelWorld& world, int x, int y, uint64_t which, VoxelColor colours[kWorldZ]) {
+  const size_t first = static_cast<size_t>(voxel_index(x, y, 0));
+  for (; which != 0; which &= which - 1) {
+    const int z = __builtin_ctzll(which);
+    colours[z] = colour_of(world, first + static_cast<size_t>(z));
+  }
 }
 
 }  // namespace garagegen

@@ -1,11 +1,18 @@
 // The voxel world: 512 x 512 columns of 64 voxels, each with a solid flag and a colour.
-// While the world is drawn z = 0 is the ground and z grows upward; the map writer turns
-// every column over in place just before writing (z = 0 at the top).
+// z = 0 is the ground and z grows upward (the map writer turns columns over as it writes
+// them; the world itself is never turned over).
+//
+// Everything that draws, reads or writes the map goes through the operations below; how the
+// voxels are stored is voxel_world.cpp's business alone. (It keeps the solid flags as one
+// 64-bit word per column, 2 MiB, and the colours as small numbers into the map's list of
+// colours, one byte a voxel while the map has at most 255 colours: 18 MiB for the world
+// where a plain array of flags and colours takes 80 MiB.)
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace garagegen {
 
@@ -17,27 +24,35 @@ inline constexpr int kWorldZ = 64;
 inline constexpr int kColumnCount = kWorldX * kWorldY;        // 262,144
 inline constexpr int kVoxelCount = kColumnCount * kWorldZ;    // 16,777,216
 
-// Index of voxel (x, y, z): z runs fastest, then y, then x, so a column is contiguous.
+// Index of column (x, y) among the column words: x outer, so the column at (x, y + 1) is
+// the next word and the one at (x + 1, y) is 512 words on.
+constexpr int column_index(int x, int y) { return y + x * kWorldY; }
+
+// Index of voxel (x, y, z) when every voxel is numbered: z runs fastest, then y, then x.
 constexpr int voxel_index(int x, int y, int z) { return z + y * 64 + x * 32768; }
 
-// Returns a block that make_voxel_world mapped to the system.
-void release_world_block(void* block, size_t bytes);
-
-template <typename T>
+// A block that make_voxel_world mapped from the system, returned to it on release.
 struct WorldBlockDeleter {
-  void operator()(T* block) const { release_world_block(block, sizeof(T) * kVoxelCount); }
+  size_t bytes = 0;
+  void operator()(void* block) const;
 };
+using WorldBlock = std::unique_ptr<uint8_t[], WorldBlockDeleter>;
 
-// The 80 MiB world. Allocate it once with make_voxel_world and pass it by reference;
-// it is never copied.
+// The world's storage; only voxel_world.cpp looks inside. Allocate it once with
+// make_voxel_world and pass it by reference; it is never copied.
 struct VoxelWorld {
-  std::unique_ptr<uint8_t[], WorldBlockDeleter<uint8_t>> solid;        // kVoxelCount flags: 0 = air, 1 = solid
-  std::unique_ptr<VoxelColor[], WorldBlockDeleter<VoxelColor>> color;  // kVoxelCount colours, same index
+  WorldBlock columns;  // kColumnCount words: bit z of column_index(x, y) = voxel z solid
+  WorldBlock cells;    // one colour number (1, 2 bytes) or colour (4 bytes) per voxel
+  WorldBlock palette;  // the colours that the numbers stand for, and their lookup table
+  int cell_bytes = 1;
 };
 
-// An empty world: every voxel air with colour 0. Returns a world with null arrays when
-// the memory cannot be had.
+// An empty world: every voxel air with colour 0. Returns a world with null blocks when the
+// memory cannot be had.
 VoxelWorld make_voxel_world();
+
+// Whether make_voxel_world had the memory for world.
+inline bool world_allocated(const VoxelWorld& world) { return world.columns != nullptr; }
 
 // Sets voxels z0..z1 (inclusive) of column (x, y) to colour; solid = (colour != 0), so
 // colour 0 empties them. z1 < z0 changes nothing.
@@ -48,8 +63,52 @@ void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor col
 // round; the z range is passed on unchanged (z1 < z0 draws nothing).
 void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1, VoxelColor colour);
 
+// Sets the colour of voxel (x, y, z) and leaves its solid flag alone: a colour on air never
+// shows (the debug start regions paint whole columns this way).
+// REQUIRES: 0 <= x, y < 512, 0 <= z < 64.
+void paint_voxel(VoxelWorld& world, int x, int y, int z, VoxelColor colour);
+
+// Sets column (x, y) whole: voxel z is solid when bit z of solid is set, and takes colour
+// colours[z] (which may be 0 on a solid voxel: a map stores no colour for hidden voxels).
+// REQUIRES: 0 <= x, y < 512.
+void set_column(VoxelWorld& world, int x, int y, uint64_t solid, const VoxelColor colours[kWorldZ]);
+
 // 1 when voxel (x, y, z) is solid and one of its six face neighbours inside the world
 // is air; neighbours outside the world never count as air. 0 otherwise.
 int is_surface_voxel(const VoxelWorld& world, int x, int y, int z);
+
+// The solid flags of every column, indexed by column_index: bit z set = voxel z solid.
+inline std::span<const uint64_t> solid_columns(const VoxelWorld& world) {
+  return {reinterpret_cast<const uint64_t*>(world.columns.get()), static_cast<size_t>(kColumnCount)};
+}
+
+// The solid flags of column (x, y) as one word.
+// REQUIRES: 0 <= x, y < 512.
+inline uint64_t solid_column(const VoxelWorld& world, int x, int y) { return solid_columns(world)[column_index(x, y)]; }
+
+// How many voxels of the world are solid.
+inline int64_t count_solid(const VoxelWorld& world) {
+  int64_t count = 0;
+  for (uint64_t column : solid_columns(world)) count += __builtin_popcountll(column);
+  return count;
+}
+
+// Whether voxel (x, y, z) is solid.
+// REQUIRES: 0 <= x, y < 512, 0 <= z < 64.
+inline bool is_solid(const VoxelWorld& world, int x, int y, int z) { return (solid_column(world, x, y) >> z) & 1; }
+
+// The colour of voxel (x, y, z) (0 when nothing gave it one).
+// REQUIRES: 0 <= x, y < 512, 0 <= z < 64.
+VoxelColor voxel_color(const VoxelWorld& world, int x, int y, int z);
+
+// Asks the processor to fetch the colours of column (x, y) into the cache: for a caller that
+// visits columns in another order than they are stored (the map writer, row by row).
+// REQUIRES: 0 <= x, y < 512.
+void prefetch_column_colors(const VoxelWorld& world, int x, int y);
+
+// Sets colours[z] to the colour of voxel z of column (x, y) for every bit z set in which;
+// leaves the other entries alone.
+// REQUIRES: 0 <= x, y < 512.
+void column_colors(const VoxelWorld& world, int x, int y, uint64_t which, VoxelColor colours[kWorldZ]);
 
 }  // namespace garagegen

@@ -1,7 +1,8 @@
 #include "world/voxel_world.h"
 
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace garagegen {
 namespace {
@@ -11,12 +12,8 @@ constexpr VoxelColor kColour = 0x80123456;
 // A fresh world for each test (the system hands its pages out zeroed, so this is cheap).
 class VoxelWorldTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(world_.solid && world_.color); }
-  static int solid_count(const VoxelWorld& world) {
-    int n = 0;
-    for (int i = 0; i < kVoxelCount; ++i) n += world.solid[i];
-    return n;
-  }
+  void SetUp() override { ASSERT_TRUE(world_allocated(world_)); }
+  static int solid_count(const VoxelWorld& world) { return static_cast<int>(count_solid(world)); }
   int solid_count() const { return solid_count(world_); }
   VoxelWorld world_ = make_voxel_world();
 };
@@ -26,15 +23,18 @@ TEST(VoxelIndex, ZRunsFastestThenYThenX) {
   EXPECT_EQ(voxel_index(0, 1, 0), 64);
   EXPECT_EQ(voxel_index(1, 0, 0), 32768);
   EXPECT_EQ(voxel_index(511, 511, 63), kVoxelCount - 1);
+  EXPECT_EQ(column_index(0, 1), 1);
+  EXPECT_EQ(column_index(1, 0), 512);
+  EXPECT_EQ(column_index(511, 511), kColumnCount - 1);
 }
 
 TEST_F(VoxelWorldTest, FreshWorldIsEmpty) {
   VoxelWorld fresh = make_voxel_world();
-  ASSERT_TRUE(fresh.solid && fresh.color);
-  for (int i = 0; i < kVoxelCount; ++i) {
-    ASSERT_EQ(fresh.solid[i], 0);
-    ASSERT_EQ(fresh.color[i], 0u);
-  }
+  ASSERT_TRUE(world_allocated(fresh));
+  for (uint64_t column : solid_columns(fresh)) ASSERT_EQ(column, 0u);
+  for (int x = 0; x < kWorldX; ++x)
+    for (int y = 0; y < kWorldY; ++y)
+      for (int z = 0; z < kWorldZ; ++z) ASSERT_EQ(voxel_color(fresh, x, y, z), 0u);
   for (int x : {0, 255, 511})
     for (int y : {0, 100, 511})
       for (int z : {0, 31, 63}) EXPECT_EQ(is_surface_voxel(fresh, x, y, z), 0);
@@ -55,13 +55,13 @@ TEST_F(VoxelWorldTest, FillColumn) {
   };
   for (const Case& t : cases) {
     VoxelWorld world = make_voxel_world();
-    ASSERT_TRUE(world.solid && world.color);
+    ASSERT_TRUE(world_allocated(world));
     fill_column(world, 10, 20, 0, 9, 0x80FFFFFF);
     fill_column(world, 10, 20, t.z0, t.z1, t.colour);
     EXPECT_EQ(solid_count(world), t.solid_voxels) << t.what;
     for (int z = t.z0; z <= t.z1; ++z) {
-      EXPECT_EQ(world.solid[voxel_index(10, 20, z)], t.colour ? 1 : 0) << t.what;
-      EXPECT_EQ(world.color[voxel_index(10, 20, z)], t.colour) << t.what;
+      EXPECT_EQ(is_solid(world, 10, 20, z), t.colour ? 1 : 0) << t.what;
+      EXPECT_EQ(voxel_color(world, 10, 20, z), t.colour) << t.what;
     }
   }
 }
@@ -70,10 +70,10 @@ TEST_F(VoxelWorldTest, FillBoxReordersXAndYButNotZ) {
   fill_box(world_, 5, 3, 10, 8, 0, 0, kColour);
   EXPECT_EQ(solid_count(), 9);
   for (int x = 3; x <= 5; ++x)
-    for (int y = 8; y <= 10; ++y) EXPECT_EQ(world_.solid[voxel_index(x, y, 0)], 1);
+    for (int y = 8; y <= 10; ++y) EXPECT_EQ(is_solid(world_, x, y, 0), 1);
   fill_box(world_, 3, 5, 8, 10, 0, 0, 0x80ABCDEF);  // the same box, ranges in order
   EXPECT_EQ(solid_count(), 9);
-  EXPECT_EQ(world_.color[voxel_index(5, 10, 0)], 0x80ABCDEFu);
+  EXPECT_EQ(voxel_color(world_, 5, 10, 0), 0x80ABCDEFu);
   fill_box(world_, 0, 1, 0, 1, 7, 2, kColour);  // z1 < z0: nothing
   EXPECT_EQ(solid_count(), 9);
 }
@@ -105,7 +105,7 @@ TEST_F(VoxelWorldTest, SurfaceVoxelCases) {
   const int offsets[7][3] = {{0, 0, 0}, {-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
   for (const Case& t : cases) {
     VoxelWorld world = make_voxel_world();
-    ASSERT_TRUE(world.solid);
+    ASSERT_TRUE(world_allocated(world));
     for (const auto& o : offsets) {
       int x = t.x + o[0], y = t.y + o[1], z = t.z + o[2];
       if (x >= 0 && x < 512 && y >= 0 && y < 512 && z >= 0 && z < 64) fill_column(world, x, y, z, z, kColour);
@@ -125,6 +125,58 @@ TEST_F(VoxelWorldTest, SolidCubeInAirShowsAllButItsCentre) {
         bool centre = x == 41 && y == 51 && z == 11;
         EXPECT_EQ(is_surface_voxel(world_, x, y, z), centre ? 0 : 1) << x << " " << y << " " << z;
       }
+}
+
+// Single voxels, whole columns and colours without solid flags, against a plain record
+// of what each voxel should hold.
+TEST_F(VoxelWorldTest, PaintSetColumnAndColumnColours) {
+  fill_column(world_, 3, 4, 0, 9, kColour);
+  paint_voxel(world_, 3, 4, 5, 0x80000001);   // solid: the colour changes
+  paint_voxel(world_, 3, 4, 20, 0x80000002);  // air: it stays air
+  EXPECT_EQ(solid_count(), 10);
+  EXPECT_EQ(voxel_color(world_, 3, 4, 5), 0x80000001u);
+  EXPECT_EQ(voxel_color(world_, 3, 4, 4), kColour);
+  EXPECT_FALSE(is_solid(world_, 3, 4, 20));
+  EXPECT_EQ(solid_column(world_, 3, 4), 0x3FFull);
+
+  VoxelColor colours[kWorldZ] = {};
+  colours[0] = 0x80AAAAAA;
+  colours[63] = 0x80BBBBBB;  // voxel 1 is solid with colour 0, as a map's hidden voxels are
+  set_column(world_, 3, 4, (uint64_t{1} << 63) | 3, colours);
+  EXPECT_EQ(solid_column(world_, 3, 4), (uint64_t{1} << 63) | 3);
+  EXPECT_EQ(voxel_color(world_, 3, 4, 1), 0u);
+  EXPECT_EQ(voxel_color(world_, 3, 4, 5), 0u);  // set_column sets every colour
+  VoxelColor got[kWorldZ] = {};
+  got[10] = 7;
+  column_colors(world_, 3, 4, (uint64_t{1} << 63) | 1, got);
+  EXPECT_EQ(got[0], 0x80AAAAAAu);
+  EXPECT_EQ(got[63], 0x80BBBBBBu);
+  EXPECT_EQ(got[10], 7u);  // not asked for: left alone
+}
+
+// A world keeps every colour whatever their number: past 255 and past 65,535 colours the
+// storage widens, and every voxel drawn before keeps its colour through both steps.
+TEST_F(VoxelWorldTest, KeepsEveryColourPastTheNarrowStorage) {
+  struct Drawn {
+    int x, y, z;
+    VoxelColor colour;
+  };
+  std::vector<Drawn> drawn;
+  const int kColours = 70000;
+  for (int i = 0; i < kColours; ++i) {
+    const Drawn d{i % 512, (i / 512) * 3 % 512, i % 64, 0x80000000u + static_cast<VoxelColor>(i) * 97u};
+    fill_column(world_, d.x, d.y, d.z, d.z, d.colour);
+    drawn.push_back(d);
+    if (i == 254 || i == 255 || i == 65534 || i == 65535 || i == kColours - 1) {
+      // Just below, at and beyond each widening: everything drawn so far still reads back.
+      for (const Drawn& e : drawn) ASSERT_EQ(voxel_color(world_, e.x, e.y, e.z), e.colour) << i;
+    }
+  }
+  // A colour first seen before a widening is still found as the same colour after it.
+  fill_column(world_, 100, 100, 40, 41, 0x80000000u + 3u * 97u);
+  EXPECT_EQ(voxel_color(world_, 100, 100, 41), 0x80000000u + 3u * 97u);
+  EXPECT_EQ(voxel_color(world_, 3, 0, 3), 0x80000000u + 3u * 97u);
+  EXPECT_EQ(voxel_color(world_, 511, 511, 0), 0u);
 }
 
 }  // namespace

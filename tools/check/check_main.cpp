@@ -227,7 +227,7 @@ int run_check(int argc, char** argv) {
     }
   }
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) {
+  if (!world_allocated(world)) {
     std::fputs("vxlcheck: not enough memory for the voxel world\n", stderr);
     return kCheckUnreadable;
   }

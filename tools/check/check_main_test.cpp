@@ -29,7 +29,7 @@ class RunCheckTest : public testing::Test {
     dir_ = std::make_unique<ScopedTempDir>();
     ASSERT_FALSE(dir_->path.empty());
     VoxelWorld world = make_voxel_world();
-    ASSERT_TRUE(world.solid);
+    ASSERT_TRUE(world_allocated(world));
     fill_box(world, 0, 511, 0, 511, 0, 1, kGrey);
     ASSERT_TRUE(write_test_file(clean_path(), encode_map(world)));
     // encode_map turned the columns over; the map read back is the same world again.
@@ -124,7 +124,7 @@ TEST_F(RunCheckTest, UnreadableMapsGiveTheReadersReason) {
   ASSERT_TRUE(write_test_file(cut, {0, 64, 63, 0, 0, 64}));
   ReadProblem problem;
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   ASSERT_FALSE(read_map_file(cut, world, &problem));
   result = run({cut});
   EXPECT_EQ(result.status, 1);

@@ -35,7 +35,7 @@ const MetaMaps& meta_maps() {
   static MetaMaps maps;
   if (maps.written || maps.dir.path.empty()) return maps;
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) return maps;
+  if (!world_allocated(world)) return maps;
   fill_box(world, 0, 511, 0, 511, 0, 1, kGrey);
   fill_box(world, 60, 61, 200, 201, 2, 10, kGrey);  // a pillar: its top is no candidate
   if (!write_test_file(maps.slab, encode_map(world))) return maps;

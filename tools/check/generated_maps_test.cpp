@@ -88,7 +88,7 @@ TEST_P(GeneratedMap, HoldsTogetherAndWarnsOfItsSize) {
   // Walking, from each team's start area: the decks are the storeys, and each team gets
   // to the other's start area.
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   ReadProblem problem;
   ASSERT_TRUE(read_map_file(map, world, &problem)) << problem.reason;
   const ColumnMasks masks = make_column_masks(world);

@@ -14,7 +14,7 @@ constexpr VoxelColor kGrey = 0x80808080;
 
 TEST(CountColumnSpans, FindsTheColumnWithTheMostSpans) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   // Three separate runs in (7, 3) and two in (2, 9): three spans and two (the last one empty).
   fill_column(world, 7, 3, 0, 1, kGrey);
   fill_column(world, 7, 3, 10, 11, kGrey);
@@ -82,7 +82,7 @@ TEST(JudgeCheckReport, NotesEmptyAndBottomlessColumns) {
 
 TEST(MakeCheckReport, CountsVoxelsAndNotesColumnsWithoutABottomVoxel) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   // The whole ground solid except a hole at (3, 5) and a rail over it, and a 2 x 2 post.
   fill_box(world, 0, 511, 0, 511, 0, 0, kGrey);
   fill_column(world, 3, 5, 0, 0, 0);
@@ -167,7 +167,7 @@ TEST(MakeCheckReport, ReportsAFileOverTenMebibytes) {
   // column, so the file passes 10 MiB. One full column at (81, 0) joins the layers into a
   // single part on the ground, so the size is the only thing wrong.
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   for (int z = 0; z < 64; z += 2) fill_box(world, 0, 80, 0, 511, z, z, kGrey);
   fill_column(world, 81, 0, 0, 63, kGrey);
   std::vector<uint8_t> bytes = encode_and_reload(world);

@@ -107,7 +107,7 @@ struct TeamTruth {
 inline std::array<TeamTruth, 2> team_truths(const std::string& map_path) {
   std::array<TeamTruth, 2> truths;
   VoxelWorld world = make_voxel_world();
-  EXPECT_TRUE(world.solid);
+  EXPECT_TRUE(world_allocated(world));
   ReadProblem problem;
   EXPECT_TRUE(read_map_file(map_path, world, &problem)) << problem.reason;
   const ColumnMasks masks = make_column_masks(world);

@@ -7,7 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,8 +88,12 @@ Walk walk(const VoxelWorld& world) {
 }
 
 bool worlds_equal(const VoxelWorld& a, const VoxelWorld& b) {
-  return std::memcmp(a.solid.get(), b.solid.get(), kVoxelCount) == 0 &&
-         std::memcmp(a.color.get(), b.color.get(), sizeof(VoxelColor) * kVoxelCount) == 0;
+  if (!std::ranges::equal(solid_columns(a), solid_columns(b))) return false;
+  for (int x = 0; x < kWorldX; ++x)
+    for (int y = 0; y < kWorldY; ++y)
+      for (int z = 0; z < kWorldZ; ++z)
+        if (voxel_color(a, x, y, z) != voxel_color(b, x, y, z)) return false;
+  return true;
 }
 
 bool in_box(const BlockedBox& b, int x, int y, int z) {
@@ -118,8 +122,8 @@ constexpr int kClassicBaysNotHoldingEveryVehicle = 205;
 // z upward meets: the solid voxels from z up (a ramp rising under the vehicle) are
 // passed, then the first solid voxel after air. kWorldZ when there is none.
 int ceiling_above(const VoxelWorld& world, int x, int y, int z) {
-  while (z < kWorldZ && world.solid[voxel_index(x, y, z)]) ++z;
-  while (z < kWorldZ && !world.solid[voxel_index(x, y, z)]) ++z;
+  while (z < kWorldZ && is_solid(world, x, y, z)) ++z;
+  while (z < kWorldZ && !is_solid(world, x, y, z)) ++z;
   return z;
 }
 
@@ -147,7 +151,7 @@ void prove_garage(int seed, const GarageDesign& design) {
 
   // The garage without vehicles (-n 0): the same stream, the garage alone.
   VoxelWorld bare = make_voxel_world();
-  ASSERT_TRUE(bare.solid);
+  ASSERT_TRUE(world_allocated(bare));
   GarageLists garage;
   FloorShadeField field;
   RandomState random;
@@ -155,12 +159,12 @@ void prove_garage(int seed, const GarageDesign& design) {
   build_garage(bare, garage, field, random, design);
 
   VoxelWorld full = make_voxel_world();
-  ASSERT_TRUE(full.solid);
+  ASSERT_TRUE(world_allocated(full));
   GarageLists used;
   generate(full, used, seed, design);
   {
     VoxelWorld again = make_voxel_world();
-    ASSERT_TRUE(again.solid);
+    ASSERT_TRUE(world_allocated(again));
     GarageLists lists;
     generate(again, lists, seed, design);
     EXPECT_TRUE(worlds_equal(full, again)) << "a second run differs";
@@ -196,8 +200,8 @@ void prove_garage(int seed, const GarageDesign& design) {
           fits = fits && box.z1 <= 62;
           for (int x = box.x0; fits && x <= box.x1; ++x) {
             for (int y = box.y0; fits && y <= box.y1; ++y) {
-              fits = x >= 0 && x < kWorldX && y >= 0 && y < kWorldY && bare.solid[voxel_index(x, y, bay.z)];
-              for (int z = box.z0; fits && z <= box.z1; ++z) fits = !bare.solid[voxel_index(x, y, z)];
+              fits = x >= 0 && x < kWorldX && y >= 0 && y < kWorldY && is_solid(bare, x, y, bay.z);
+              for (int z = box.z0; fits && z <= box.z1; ++z) fits = !is_solid(bare, x, y, z);
             }
           }
         }
@@ -226,11 +230,12 @@ void prove_garage(int seed, const GarageDesign& design) {
   for (int x = 0; x < kWorldX; ++x) {
     for (int y = 0; y < kWorldY; ++y) {
       if (!classic) {
-        EXPECT_TRUE(full.solid[voxel_index(x, y, 0)]) << "air at the bottom of (" << x << ", " << y << ")";
+        EXPECT_TRUE(is_solid(full, x, y, 0)) << "air at the bottom of (" << x << ", " << y << ")";
       }
       for (int z = 0; z < kWorldZ; ++z) {
-        const int i = voxel_index(x, y, z);
-        if (full.solid[i] == bare.solid[i] && full.color[i] == bare.color[i]) continue;
+        if (is_solid(full, x, y, z) == is_solid(bare, x, y, z) &&
+            voxel_color(full, x, y, z) == voxel_color(bare, x, y, z))
+          continue;
         for (const BlockedBox& b : keep_out) intruding += in_box(b, x, y, z) ? 1 : 0;
       }
     }
@@ -337,14 +342,14 @@ TEST(ChooseVariedDesign, GivesManyBuildingShapesOverFortySeeds) {
   std::set<uint64_t> shapes;
   for (int seed = 1; seed <= 40; ++seed) {
     VoxelWorld world = make_voxel_world();
-    ASSERT_TRUE(world.solid);
+    ASSERT_TRUE(world_allocated(world));
     GarageLists lists;
     FloorShadeField field;
     RandomState random;
     random_seed(random, seed);
     build_garage(world, lists, field, random, choose_varied_design(seed));
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the solid flags
-    for (int i = 0; i < kVoxelCount; ++i) hash = (hash ^ world.solid[i]) * 1099511628211ull;
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a over the columns' solid flags
+    for (uint64_t column : solid_columns(world)) hash = (hash ^ column) * 1099511628211ull;
     shapes.insert(hash);
   }
   std::printf("%zu different building shapes over seeds 1 to 40\n", shapes.size());

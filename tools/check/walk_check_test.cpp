@@ -21,7 +21,7 @@ constexpr VoxelColor kGrey = 0x80808080;
 std::string write_test_map(const std::string& name, void (*draw)(VoxelWorld&)) {
   static ScopedTempDir dir;
   VoxelWorld world = make_voxel_world();
-  if (dir.path.empty() || !world.solid) return std::string();
+  if (dir.path.empty() || !world_allocated(world)) return std::string();
   draw(world);
   std::string written = dir.path + "/" + name;
   return write_test_file(written, encode_map(world)) ? written : std::string();

@@ -17,7 +17,7 @@ class DefaultMapWalkTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     VoxelWorld world = make_voxel_world();
-    ASSERT_TRUE(world.solid);
+    ASSERT_TRUE(world_allocated(world));
     GarageLists lists;
     RandomState random;
     random_seed(random, 1337);

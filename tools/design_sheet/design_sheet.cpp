@@ -72,7 +72,7 @@ SheetPanel design_panel(int32_t seed, const std::string& vehicle_dir) {
   SheetPanel panel;
   const GarageDesign design = choose_varied_design(seed);
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) return panel;
+  if (!world_allocated(world)) return panel;
   GarageLists lists;
   RandomState random;
   random_seed(random, seed);

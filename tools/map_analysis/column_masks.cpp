@@ -1,6 +1,8 @@
 #include "tools/map_analysis/column_masks.h"
 
+#include <algorithm>
 #include <new>
+#include <span>
 
 #include "world/column_bits.h"
 
@@ -10,9 +12,9 @@ ColumnMasks make_column_masks(const VoxelWorld& world) {
   ColumnMasks masks;
   masks.bits.reset(new (std::nothrow) uint64_t[kColumnCount]);
   if (!masks.bits) return masks;
-  const uint8_t* solid = world.solid.get();
-  // column_mask_index matches the world's own column order, so column c starts at c * 64.
-  for (int c = 0; c < kColumnCount; ++c) masks.bits[c] = pack_solid_flags(solid + static_cast<int64_t>(c) * kWorldZ);
+  // column_mask_index is the world's own column order.
+  std::span<const uint64_t> columns = solid_columns(world);
+  std::copy(columns.begin(), columns.end(), masks.bits.get());
   return masks;
 }
 

@@ -7,7 +7,7 @@ namespace {
 
 TEST(SurfaceBits, AgreesWithIsSurfaceVoxel) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   // A solid block with a hidden core, a block against the world's corner and top, and a
   // lone voxel on the ground.
   fill_box(world, 10, 14, 20, 24, 3, 9, 0x80808080);

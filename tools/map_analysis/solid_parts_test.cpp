@@ -33,7 +33,7 @@ class SolidPartsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     world_ = std::make_unique<VoxelWorld>(make_voxel_world());
-    ASSERT_TRUE(world_->solid);
+    ASSERT_TRUE(world_allocated(*world_));
     VoxelWorld& w = *world_;
     // The ground slab with an arch: two legs and a bridge, and a block hanging from the bridge.
     fill_box(w, 0, 99, 0, 99, 0, 1, kGrey);
@@ -97,7 +97,7 @@ TEST_F(SolidPartsTest, ListsOnlyTheLargestFloatingParts) {
 
 TEST(FindSolidParts, EmptyWorldHasNoParts) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   SolidParts parts = parts_of(world);
   EXPECT_EQ(parts.part_count, 0);
   EXPECT_EQ(parts.largest.voxels, 0);
@@ -110,7 +110,7 @@ TEST(FindSolidParts, JoinsAcrossTheWholeWorld) {
   // first only through every other row; with the whole world solid at z = 63 as a second,
   // floating part.
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   for (int y = 0; y < 512; y += 2) {
     fill_box(world, 0, 511, y, y, 5, 6, kGrey);
     int end = (y / 2) % 2 == 0 ? 511 : 0;

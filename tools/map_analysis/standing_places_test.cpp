@@ -20,7 +20,7 @@ class StandingPlacesTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     world_ = std::make_unique<VoxelWorld>(make_voxel_world());
-    ASSERT_TRUE(world_->solid);
+    ASSERT_TRUE(world_allocated(*world_));
     VoxelWorld& w = *world_;
     fill_box(w, 100, 109, 200, 209, 0, 0, kGrey);   // ground: 100 columns
     fill_box(w, 100, 104, 200, 209, 10, 10, kGrey);  // deck over 50 of them

@@ -312,7 +312,7 @@ TEST(ReachFrom, AgreesWithThePlainSearchOnStackedMazes) {
   // Sixteen storeys of winding corridors, each place reached at its own time: the map
   // that makes the spread visit most columns again and again.
   VoxelWorld maze = make_voxel_world();
-  ASSERT_TRUE(maze.solid);
+  ASSERT_TRUE(world_allocated(maze));
   make_stacked_mazes(maze, 1);
   ColumnMasks masks = make_column_masks(maze);
   ASSERT_TRUE(masks.bits);

@@ -24,7 +24,6 @@ Image render_iso_view(const VoxelWorld& world) {
   if (image.width == 0) return image;
   const ColumnMasks masks = make_column_masks(world);
   if (!masks.bits) return Image{};
-  const VoxelColor* color = world.color.get();
   size_t row_bytes = static_cast<size_t>(image.width) * 3;
   // Higher voxels a little brighter, so that the decks of the terrace tell apart.
   float height_factor[kWorldZ];
@@ -50,7 +49,7 @@ Image render_iso_view(const VoxelWorld& world) {
       while (open != 0) {
         int z = std::countr_zero(open);
         open &= open - 1;
-        VoxelColor stored = color[voxel_index(x, y, z)];
+        VoxelColor stored = voxel_color(world, x, y, z);
         if (stored == 0) {
           if (z > run_top) {
             run_colour = visible_colour(world, x, y, z);

@@ -205,7 +205,7 @@ int run_preview(int argc, char** argv) {
   }
 
   VoxelWorld world = make_voxel_world();
-  if (!world.solid) {
+  if (!world_allocated(world)) {
     std::fputs("vxlpreview: not enough memory for the voxel world\n", stderr);
     return 1;
   }

@@ -19,7 +19,7 @@ float depth_factor(int depth) { return 1.15f - 0.6f * static_cast<float>(depth) 
 }  // namespace
 
 VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z) {
-  VoxelColor stored = world.color[voxel_index(x, y, z)];
+  VoxelColor stored = voxel_color(world, x, y, z);
   if (stored != 0) return stored;
   // Walk from the voxel along each of the six directions while the voxel stays solid;
   // the first coloured voxel met at the smallest distance wins (directions in the order
@@ -35,10 +35,9 @@ VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z) {
       int vy = y + step[1] * d;
       int vz = z + step[2] * d;
       if (vx < 0 || vx >= kWorldX || vy < 0 || vy >= kWorldY || vz < 0 || vz >= kWorldZ) break;
-      int index = voxel_index(vx, vy, vz);
-      if (world.solid[index] == 0) break;
-      if (world.color[index] != 0) {
-        best = world.color[index];
+      if (!is_solid(world, vx, vy, vz)) break;
+      if (const VoxelColor found = voxel_color(world, vx, vy, vz); found != 0) {
+        best = found;
         best_distance = d;
         break;
       }

@@ -93,7 +93,7 @@ TEST_F(SmallMapPictures, CutRemovesEverythingAboveIt) {
 // The file stores no colour for the tower's inside; a cut lays it open, and it must not
 // come out black.
 TEST_F(SmallMapPictures, HiddenVoxelsLaidOpenByACutTakeTheirRunsColour) {
-  ASSERT_EQ(world_->color[voxel_index(104, 204, 30)], 0u);
+  ASSERT_EQ(voxel_color(*world_, 104, 204, 30), 0u);
   EXPECT_EQ(visible_colour(*world_, 104, 204, 30), kTowerColour);
   EXPECT_EQ(visible_colour(*world_, 104, 204, 43), kCapColour);
   Rgb at_30 = pixel_at(render_cut_view(*world_, 30), 104, 204);
