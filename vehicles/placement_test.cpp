@@ -252,7 +252,7 @@ TEST(PlaceVehicles, NoAttemptForCountsOfZeroOrLess) {
 
 TEST(PlaceVehicles, OneSpaceAndOneCarAreCountedInTheSingular) {
   VoxelWorld world = make_voxel_world();
-  ASSERT_TRUE(world.solid);
+  ASSERT_TRUE(world_allocated(world));
   std::vector<VehicleModel> models;
   models.push_back(filled_model(6, 10, 4, 0x80c02020));
   const CountCase cases[] = {
