@@ -23,6 +23,7 @@ TEST(MemoryLimits, ToolsEndCleanly) {
       {"vxlcheck", {map}, {{"--json", "out.json"}}},
       {"vxlcheck", {map}, {{"--json", "out.json"}, {"--meta", "garage.txt"}}},
       {"vxlpreview", {map, "--storeys"}, {{"-o", "out.png"}}},
+      {"vxlpreview", {map, "--web"}, {{"-o", "out.html"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.program) + " with " + std::to_string(c.outputs.size()) + " output(s)");

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <limits>
+#include <memory>
+#include <new>
 
 #include "support/allocation.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 constexpr size_t kWindowBytes = 32768;  // how far back deflate looks
 constexpr int kMaxThreads = 8;          // besides the calling one
+constexpr size_t kThreadStack = size_t{1} << 20;  // deflate needs a few KiB of it
 
 // One piece: packed as raw deflate blocks that end on a byte boundary (a sync flush) and,
 // for the last piece, with the final block.
@@ -23,7 +25,9 @@ struct Piece {
   std::span<const uint8_t> input;
   std::span<const uint8_t> dictionary;  // the input's last 32 KiB before the piece
   bool last = false;
-  std::vector<uint8_t> output;
+  // Made with new (std::nothrow): on a thread of its own nothing may throw.
+  std::unique_ptr<uint8_t[]> output;
+  size_t output_size = 0;
   uLong adler = 1;  // the Adler-32 of the piece alone
   bool packed = false;
   bool no_memory = false;
@@ -40,18 +44,19 @@ void pack_piece(Piece& piece, int level) {
   }
   // The bound holds a whole stream; a flush marker or final block adds a few bytes more.
   const uLong bound = deflateBound(&stream, static_cast<uLong>(piece.input.size())) + 64;
-  if (!resize_without_throwing(piece.output, bound)) {
+  piece.output.reset(new (std::nothrow) uint8_t[bound]);
+  if (!piece.output) {
     deflateEnd(&stream);
     piece.no_memory = true;
     return;
   }
   stream.next_in = const_cast<Bytef*>(piece.input.data());
   stream.avail_in = static_cast<uInt>(piece.input.size());
-  stream.next_out = piece.output.data();
-  stream.avail_out = static_cast<uInt>(piece.output.size());
+  stream.next_out = piece.output.get();
+  stream.avail_out = static_cast<uInt>(bound);
   const int result = deflate(&stream, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
   const bool done = piece.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
-  piece.output.resize(stream.total_out);
+  piece.output_size = stream.total_out;
   deflateEnd(&stream);
   if (!done) return;
   piece.adler = adler32(1, piece.input.data(), static_cast<uInt>(piece.input.size()));
@@ -95,7 +100,13 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bo
   int started = 0;
   const int wanted = static_cast<int>(std::min<size_t>(kMaxThreads, pieces.size() - 1));
   // A thread the system refuses leaves its share to the others; the calling thread packs too.
-  while (started < wanted && pthread_create(&threads[started], nullptr, pack_pieces_thread, &queue) == 0) ++started;
+  pthread_attr_t attributes;
+  const bool have_attributes = pthread_attr_init(&attributes) == 0;
+  if (have_attributes) pthread_attr_setstacksize(&attributes, kThreadStack);
+  while (started < wanted &&
+         pthread_create(&threads[started], have_attributes ? &attributes : nullptr, pack_pieces_thread, &queue) == 0)
+    ++started;
+  if (have_attributes) pthread_attr_destroy(&attributes);
   pack_pieces(queue);
   for (int t = 0; t < started; ++t) pthread_join(threads[t], nullptr);
 
@@ -106,7 +117,7 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bo
       if (no_memory) *no_memory = piece.no_memory;
       return stream;
     }
-    size += piece.output.size();
+    size += piece.output_size;
     adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.input.size()));
   }
   if (!resize_without_throwing(stream, size)) {
@@ -121,8 +132,8 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bo
   stream[1] = static_cast<uint8_t>(stream[1] + (31 - (0x7800 + stream[1]) % 31) % 31);
   uint8_t* out = stream.data() + 2;
   for (const Piece& piece : pieces) {
-    std::memcpy(out, piece.output.data(), piece.output.size());
-    out += piece.output.size();
+    std::memcpy(out, piece.output.get(), piece.output_size);
+    out += piece.output_size;
   }
   for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<uint8_t>(adler >> shift);
   return stream;
