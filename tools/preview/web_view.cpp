@@ -57,18 +57,19 @@ std::optional<PageAnalysis> analyse_for_page(const VoxelWorld& world, const std:
 
 std::vector<uint8_t> make_web_page(std::string_view page_template, std::span<const uint8_t> map_bytes,
                                    const VoxelWorld& world, const std::string& map_name, bool* no_memory) {
-  bool short_of_memory = false;
   if (no_memory) *no_memory = false;
   if (!page_template_fits(page_template)) return {};
+  bool short_of_memory = false;
   std::optional<PageFindings> found = find_for_page(world, map_name, &short_of_memory);
   PageData data;
   if (found) {
     data.analysis_json = page_analysis_json(found->analysis);
-    data.places_zlib = zlib_compress(found->place_words, kPageZlibLevel, &short_of_memory);
+    data.places_zlib = zlib_compress(found->place_words, kPageZlibLevel, nullptr);
   }
-  if (!data.places_zlib.empty()) data.map_zlib = zlib_compress(map_bytes, kPageZlibLevel, &short_of_memory);
+  if (!data.places_zlib.empty()) data.map_zlib = zlib_compress(map_bytes, kPageZlibLevel, nullptr);
   std::vector<uint8_t> page;
-  if (!data.map_zlib.empty()) page = compose_page(page_template, data, &short_of_memory);
+  if (!data.places_zlib.empty() && !data.map_zlib.empty()) page = compose_page(page_template, data, nullptr);
+  // With a template that fits, every failure is a want of memory.
   if (no_memory) *no_memory = page.empty();
   return page;
 }

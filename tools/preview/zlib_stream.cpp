@@ -15,25 +15,36 @@ namespace garagegen {
 
 namespace {
 
-constexpr size_t kWindowBytes = 32768;  // how far back deflate looks
-constexpr int kMaxThreads = 8;          // besides the calling one
+constexpr size_t kWindowBytes = 32768;            // how far back deflate looks
+constexpr int kZlibThreads = 8;                   // threads that pack at most, besides the caller
 constexpr size_t kThreadStack = size_t{1} << 20;  // deflate needs a few KiB of it
 
 // One piece: packed as raw deflate blocks that end on a byte boundary (a sync flush) and,
 // for the last piece, with the final block.
-struct Piece {
+struct ZlibPiece {
   std::span<const uint8_t> input;
   std::span<const uint8_t> dictionary;  // the input's last 32 KiB before the piece
   bool last = false;
   // Made with new (std::nothrow): on a thread of its own nothing may throw.
   std::unique_ptr<uint8_t[]> output;
   size_t output_size = 0;
-  uLong adler = 1;  // the Adler-32 of the piece alone
+  uint32_t adler = 1;  // the Adler-32 of the piece alone
   bool packed = false;
   bool no_memory = false;
 };
 
-void pack_piece(Piece& piece, int level) {
+// A packing under way: its pieces, handed out one at a time to whichever thread asks next.
+// Everything it needs is allocated before its threads start and after they end, so that
+// nothing can throw while they run.
+struct ZlibPacking {
+  std::vector<ZlibPiece> pieces;
+  int level = 0;
+  std::atomic<size_t> next{0};
+  pthread_t threads[kZlibThreads];
+  int started = 0;  // threads running
+};
+
+void pack_piece(ZlibPiece& piece, int level) {
   z_stream stream{};
   if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     piece.no_memory = true;
@@ -59,60 +70,54 @@ void pack_piece(Piece& piece, int level) {
   piece.output_size = stream.total_out;
   deflateEnd(&stream);
   if (!done) return;
-  piece.adler = adler32(1, piece.input.data(), static_cast<uInt>(piece.input.size()));
+  piece.adler = static_cast<uint32_t>(adler32(1, piece.input.data(), static_cast<uInt>(piece.input.size())));
   piece.packed = true;
 }
 
-// The pieces, handed out one at a time to whichever thread asks next.
-struct PieceQueue {
-  std::vector<Piece>* pieces;
-  int level;
-  std::atomic<size_t> next{0};
-};
-
-void pack_pieces(PieceQueue& queue) {
-  for (size_t i = queue.next++; i < queue.pieces->size(); i = queue.next++) pack_piece((*queue.pieces)[i], queue.level);
+void pack_pieces(ZlibPacking& packing) {
+  for (size_t i = packing.next++; i < packing.pieces.size(); i = packing.next++) pack_piece(packing.pieces[i], packing.level);
 }
 
-void* pack_pieces_thread(void* queue) {
-  pack_pieces(*static_cast<PieceQueue*>(queue));
+void* pack_pieces_thread(void* packing) {
+  pack_pieces(*static_cast<ZlibPacking*>(packing));
   return nullptr;
 }
 
-}  // namespace
-
-std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bool* no_memory) {
-  if (no_memory) *no_memory = false;
-  std::vector<uint8_t> stream;
-  if (level < 0 || level > 9) return stream;
-  std::vector<Piece> pieces((bytes.size() + kZlibPieceBytes - 1) / kZlibPieceBytes + (bytes.empty() ? 1 : 0));
-  for (size_t i = 0; i < pieces.size(); ++i) {
+// Sets out the pieces of bytes and starts the threads on them.
+void start_zlib_packing(ZlibPacking* packing, std::span<const uint8_t> bytes, int level) {
+  packing->level = level;
+  if (level < 0 || level > 9) return;
+  packing->pieces.resize((bytes.size() + kZlibPieceBytes - 1) / kZlibPieceBytes + (bytes.empty() ? 1 : 0));
+  for (size_t i = 0; i < packing->pieces.size(); ++i) {
     const size_t start = i * kZlibPieceBytes;
-    const size_t size = std::min(kZlibPieceBytes, bytes.size() - start);
-    pieces[i].input = bytes.subspan(start, size);
+    ZlibPiece& piece = packing->pieces[i];
+    piece.input = bytes.subspan(start, std::min(kZlibPieceBytes, bytes.size() - start));
     const size_t window = std::min(start, kWindowBytes);
-    pieces[i].dictionary = bytes.subspan(start - window, window);
+    piece.dictionary = bytes.subspan(start - window, window);
   }
-  pieces.back().last = true;
-
-  PieceQueue queue{&pieces, level};
-  pthread_t threads[kMaxThreads];
-  int started = 0;
-  const int wanted = static_cast<int>(std::min<size_t>(kMaxThreads, pieces.size() - 1));
-  // A thread the system refuses leaves its share to the others; the calling thread packs too.
+  packing->pieces.back().last = true;
+  const int wanted = static_cast<int>(std::min<size_t>(kZlibThreads, packing->pieces.size()));
   pthread_attr_t attributes;
   const bool have_attributes = pthread_attr_init(&attributes) == 0;
   if (have_attributes) pthread_attr_setstacksize(&attributes, kThreadStack);
-  while (started < wanted &&
-         pthread_create(&threads[started], have_attributes ? &attributes : nullptr, pack_pieces_thread, &queue) == 0)
-    ++started;
+  while (packing->started < wanted && pthread_create(&packing->threads[packing->started],
+                                                     have_attributes ? &attributes : nullptr, pack_pieces_thread,
+                                                     packing) == 0)
+    ++packing->started;
   if (have_attributes) pthread_attr_destroy(&attributes);
-  pack_pieces(queue);
-  for (int t = 0; t < started; ++t) pthread_join(threads[t], nullptr);
+}
 
+// Packs what is left on the calling thread, waits for the threads and joins the pieces.
+std::vector<uint8_t> finish_zlib_packing(ZlibPacking& packing, bool* no_memory) {
+  if (no_memory) *no_memory = false;
+  pack_pieces(packing);
+  for (int t = 0; t < packing.started; ++t) pthread_join(packing.threads[t], nullptr);
+  packing.started = 0;
+  std::vector<uint8_t> stream;
+  if (packing.pieces.empty()) return stream;  // a level outside 0 to 9
   size_t size = 2 + 4;
   uLong adler = 1;
-  for (const Piece& piece : pieces) {
+  for (const ZlibPiece& piece : packing.pieces) {
     if (!piece.packed) {
       if (no_memory) *no_memory = piece.no_memory;
       return stream;
@@ -126,17 +131,25 @@ std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bo
   }
   // The header: deflate with a 32 KiB window (0x78), then the level's hint, made so that
   // the two bytes read as a multiple of 31.
-  const int hint = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  const int hint = packing.level < 2 ? 0 : packing.level < 6 ? 1 : packing.level == 6 ? 2 : 3;
   stream[0] = 0x78;
   stream[1] = static_cast<uint8_t>(hint << 6);
   stream[1] = static_cast<uint8_t>(stream[1] + (31 - (0x7800 + stream[1]) % 31) % 31);
   uint8_t* out = stream.data() + 2;
-  for (const Piece& piece : pieces) {
+  for (const ZlibPiece& piece : packing.pieces) {
     std::memcpy(out, piece.output.get(), piece.output_size);
     out += piece.output_size;
   }
   for (int shift = 24; shift >= 0; shift -= 8) *out++ = static_cast<uint8_t>(adler >> shift);
   return stream;
+}
+
+}  // namespace
+
+std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bool* no_memory) {
+  ZlibPacking packing;
+  start_zlib_packing(&packing, bytes, level);
+  return finish_zlib_packing(packing, no_memory);
 }
 
 }  // namespace garagegen

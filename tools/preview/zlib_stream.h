@@ -10,7 +10,7 @@
 namespace garagegen {
 
 // The zlib level the page's blobs are packed at: for the default map 0.52 MB instead of the
-// 0.95 MB of level 1, in about a third of level 9's time (which gains only 8% more).
+// 0.95 MB of level 1, in about a quarter of level 9's time (which gains only 8% more).
 inline constexpr int kPageZlibLevel = 6;
 
 // The input is packed in pieces of this many bytes, several at once on threads of their
@@ -18,8 +18,10 @@ inline constexpr int kPageZlibLevel = 6;
 // nearly as small as one packed in one go, and the same whatever the number of threads.
 inline constexpr size_t kZlibPieceBytes = size_t{1} << 20;
 
-// bytes as one zlib stream at level (0 to 9). Returns empty with *no_memory set when the
-// memory cannot be had (no_memory may be null).
+// bytes as one zlib stream at level (0 to 9), packed on up to eight threads besides the
+// calling one (a thread the system refuses leaves its share to the others). Returns empty
+// for a level outside 0 to 9, or with *no_memory set (no_memory may be null) when the memory
+// cannot be had.
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bool* no_memory);
 
 }  // namespace garagegen

@@ -1,0 +1,73 @@
+// vxlpreview --web's work on the default map (seed 1337 with the sample vehicles, made by
+// garagegen itself), piece by piece: the analysis for the page, the zlib packing of the map
+// bytes at each level, and the whole page.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/generation.h"
+#include "tools/preview/page_template.h"
+#include "tools/preview/web_view.h"
+#include "tools/preview/zlib_stream.h"
+#include "world/map_reader.h"
+#include "world/map_writer.h"
+
+namespace garagegen {
+namespace {
+
+// The default map's bytes, made once as garagegen makes them.
+const std::vector<uint8_t>& default_map_bytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    VoxelWorld world = make_voxel_world();
+    GarageLists lists;
+    RandomState random;
+    random_seed(random, 1337);
+    OptionTable options;
+    options.entries[static_cast<unsigned char>('v')] = std::string(GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90");
+    FILE* quiet = std::fopen("/dev/null", "w");
+    if (!world.solid || !quiet) return std::vector<uint8_t>{};
+    run_generation(world, lists, random, options, 0, quiet);
+    std::fclose(quiet);
+    return encode_map(world);
+  }();
+  return bytes;
+}
+
+bool read_default_map(VoxelWorld& world) {
+  world = make_voxel_world();
+  std::string reason;
+  return world.solid && !default_map_bytes().empty() && read_map(default_map_bytes(), world, &reason);
+}
+
+void BM_PageAnalysis(benchmark::State& state) {
+  VoxelWorld world;
+  if (!read_default_map(world)) return state.SkipWithError("cannot make the map");
+  for (auto _ : state) benchmark::DoNotOptimize(analyse_for_page(world, "garage.vxl", nullptr));
+}
+BENCHMARK(BM_PageAnalysis)->Unit(benchmark::kMillisecond);
+
+void BM_PackMap(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = default_map_bytes();
+  if (bytes.empty()) return state.SkipWithError("cannot make the map");
+  size_t size = 0;
+  for (auto _ : state) size = zlib_compress(bytes, static_cast<int>(state.range(0)), nullptr).size();
+  state.counters["packed_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_PackMap)->Arg(1)->Arg(3)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WholePage(benchmark::State& state) {
+  VoxelWorld world;
+  if (!read_default_map(world)) return state.SkipWithError("cannot make the map");
+  size_t size = 0;
+  for (auto _ : state) size = make_web_page(page_template(), default_map_bytes(), world, "garage.vxl", nullptr).size();
+  state.counters["page_bytes"] = static_cast<double>(size);
+}
+BENCHMARK(BM_WholePage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace garagegen
+
+BENCHMARK_MAIN();
