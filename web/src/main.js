@@ -1,29 +1,324 @@
-// The page: reads the embedded map and shows it.
-import { readMap } from './map_reader.js';
-import { embeddedMapBytes } from './page_data.js';
+// The page: reads the map that `vxlpreview --web` embedded (or one the user opens), meshes it
+// in workers, draws it with what the tools found about it, and lets the user look around it
+// or walk it. Data flows one way: file bytes -> map -> mesh and physics -> scene.
+import * as THREE from 'three';
+import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
+
+import { readMap, MAX_MAP_BYTES, MAP_TOO_LARGE } from './map_reader.js';
+import { embeddedAnalysis, embeddedMapBytes, embeddedPlaces } from './page_data.js';
+import { meshMap } from './mesh_pool.js';
+import { voxelTexels, cutLid } from './voxel_texture.js';
+import { makeScene, setMap, setCut, resize, draw } from './scene.js';
+import { makeOverlays, drawnSpawns } from './overlays.js';
+import { parseFragment, lookDirection, OVERLAYS } from './view_fragment.js';
+import { firstSolidVoxel } from './voxel_ray.js';
+import { simulate } from './physics.js';
+import { makeWalker, spawnEyes, keyDown, keyUp, look, advance, eyeInScene } from './walk_mode.js';
+import { makeTopControls } from './top_controls.js';
+import * as ui from './interface.js';
+
+const DEFAULT_OVERLAYS = ['areas', 'spawns', 'entities'];
+
+const app = {
+  scene: null,
+  orbitControls: null,
+  topControls: null,
+  mode: 'orbit', // 'orbit', 'top' or 'walk'
+  map: null,
+  analysis: null,
+  places: null,
+  name: '',
+  cut: 63,
+  overlays: null,
+  shown: new Set(DEFAULT_OVERLAYS),
+  walker: null,
+  lastFrame: 0,
+  needsDraw: true,
+  triangles: 0,
+  loading: false,
+};
+
+function activeCamera() {
+  return app.mode === 'top' ? app.scene.cameras.top : app.scene.cameras.orbit;
+}
+
+function requestDraw() {
+  app.needsDraw = true;
+}
+
+function frame(now) {
+  requestAnimationFrame(frame);
+  const seconds = app.lastFrame === 0 ? 0 : (now - app.lastFrame) / 1000;
+  app.lastFrame = now;
+  if (app.mode === 'walk' && app.walker) {
+    advance(app.walker, app.map, Math.min(seconds, 0.5));
+    const { eye, target } = eyeInScene(app.walker);
+    const camera = app.scene.cameras.orbit;
+    camera.position.set(...eye);
+    camera.lookAt(...target);
+    ui.showHealth(app.walker.health);
+    app.needsDraw = true;
+  }
+  if (!app.needsDraw || !app.map) return;
+  app.needsDraw = false;
+  draw(app.scene, activeCamera());
+}
+
+// The cut of each storey, as the storey pictures cut them: 11 above the storey, below the next
+// one, at most the top of the world.
+function storeyCuts(storeys) {
+  return storeys.map((s, i) => Math.min(s + 11, 63, i + 1 < storeys.length ? storeys[i + 1] - 1 : 63));
+}
+
+function applyCut(cut) {
+  app.cut = cut;
+  setCut(app.scene, cut, cut < 63 ? cutLid(app.map, cut) : null);
+  ui.showCut(cut);
+  requestDraw();
+}
+
+function applyOverlays() {
+  for (const name of OVERLAYS) {
+    if (name !== 'reach' && app.overlays) app.overlays[name].visible = app.shown.has(name);
+  }
+  app.scene.uniforms.reachTint.value = app.shown.has('reach') && app.places !== null;
+  ui.showOverlayChoice(app.shown);
+  requestDraw();
+}
+
+function setMode(mode) {
+  app.mode = mode;
+  app.orbitControls.enabled = mode === 'orbit';
+  app.topControls.enabled = mode === 'top';
+  ui.showMode(mode);
+  requestDraw();
+}
+
+// The view the URL fragment asks for, over the current one.
+function applyFragment() {
+  const view = parseFragment(location.hash);
+  app.scene.uniforms.flatColours.value = view.flat;
+  if (view.overlays !== null) app.shown = new Set(view.overlays);
+  if (app.overlays) applyOverlays();
+  if (view.cut !== null && app.map) applyCut(view.cut);
+  if (view.camera) {
+    const [x, y, z, yaw, pitch] = view.camera;
+    const d = lookDirection(yaw, pitch);
+    const camera = app.scene.cameras.orbit;
+    camera.position.set(x, z, y);
+    app.orbitControls.target.set(x + 100 * d[0], z + 100 * d[2], y + 100 * d[1]);
+    camera.lookAt(app.orbitControls.target);
+    app.orbitControls.update();
+  }
+  if (app.mode !== 'walk') setMode(view.top ? 'top' : 'orbit');
+  requestDraw();
+}
+
+// Shows map (with the tools' analysis and place sets, or none for a map opened in the page).
+async function showMap(map, analysis, places, name) {
+  app.loading = true;
+  window.viewerReady = false;
+  const meshes = await meshMap(map);
+  const texels = voxelTexels(map, places);
+  app.map = map;
+  app.analysis = analysis;
+  app.places = places;
+  app.name = name;
+  app.triangles = setMap(app.scene, meshes, texels);
+  if (app.overlays) for (const group of Object.values(app.overlays)) app.scene.overlays.remove(group);
+  app.overlays = makeOverlays(analysis);
+  for (const group of Object.values(app.overlays)) app.scene.overlays.add(group);
+  ui.showMapName(name);
+  ui.showAnalysisState(analysis !== null, places !== null);
+  const storeys = analysis && Array.isArray(analysis.storeys) ? analysis.storeys : [];
+  ui.showStoreys(storeys, storeyCuts(storeys), (cut) => applyCut(cut));
+  applyCut(63);
+  applyOverlays();
+  applyFragment();
+  draw(app.scene, activeCamera());
+  app.needsDraw = false;
+  // Ready once the frame holding the whole map has been handed to the screen.
+  await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+  app.loading = false;
+  window.viewerReadyAt = performance.now();
+  window.viewerReady = true;
+}
+
+function fail(message) {
+  window.viewerError = message;
+  ui.showMessage(message);
+}
+
+// Opens a map file the user chose or dropped. A file that is not a map leaves the map shown
+// in place and says why.
+async function openFile(file) {
+  if (app.loading) return;
+  ui.showMessage('');
+  let reason = null;
+  let map = null;
+  if (file.size > MAX_MAP_BYTES) {
+    reason = MAP_TOO_LARGE;
+  } else {
+    try {
+      const read = readMap(new Uint8Array(await file.arrayBuffer()));
+      if (read.ok) map = read.map;
+      else reason = read.reason;
+    } catch (error) {
+      reason = String(error && error.message ? error.message : error);
+    }
+  }
+  if (map === null) {
+    ui.showMessage(`Cannot open ${file.name}: ${reason}. The map shown stays.`);
+    return;
+  }
+  stopWalking();
+  await showMap(map, null, null, file.name);
+}
+
+// Where a walker starts: the team's spawns, or for a map without them the top of the column
+// under the middle of the view.
+function walkStarts(team) {
+  const entry = app.analysis && (app.analysis.teams || []).find((t) => t.name === team);
+  if (entry && entry.spawns && entry.spawns.length > 0) return spawnEyes(entry.spawns);
+  const t = app.orbitControls.target;
+  const x = Math.min(511, Math.max(0, Math.floor(t.x)));
+  const y = Math.min(511, Math.max(0, Math.floor(t.z)));
+  let z = 63;
+  while (z > 0 && app.map.solid[(x * 512 + y) * 64 + z] === 0) --z;
+  return spawnEyes([[x, y, z]]);
+}
+
+function startWalking(team) {
+  if (!app.map || app.loading) return;
+  // Blue starts at the low x end and looks towards +x, green the other way.
+  app.walker = makeWalker(walkStarts(team), team === 'blue' ? 0 : Math.PI);
+  app.mode = 'walk';
+  app.orbitControls.enabled = false;
+  app.topControls.enabled = false;
+  ui.showWalking(team);
+  const canvas = app.scene.renderer.domElement;
+  canvas.focus();
+  try {
+    const locking = canvas.requestPointerLock();
+    if (locking && locking.catch) locking.catch(() => {});
+  } catch {
+    // Walking goes on without the lock: the mouse still looks while it moves over the page.
+  }
+}
+
+function stopWalking() {
+  if (app.mode !== 'walk') return;
+  app.walker = null;
+  if (document.pointerLockElement) document.exitPointerLock();
+  ui.showWalking(null);
+  // Back to the orbit view, around where the walk ended.
+  setMode('orbit');
+}
+
+function readoutAt(clientX, clientY) {
+  if (!app.map || app.mode === 'walk') return;
+  const canvas = app.scene.renderer.domElement;
+  const rect = canvas.getBoundingClientRect();
+  const pointer = new THREE.Vector2(((clientX - rect.left) / rect.width) * 2 - 1, -((clientY - rect.top) / rect.height) * 2 + 1);
+  const ray = new THREE.Raycaster();
+  ray.setFromCamera(pointer, activeCamera());
+  const o = ray.ray.origin;
+  const d = ray.ray.direction;
+  const hit = firstSolidVoxel(app.map.solid, [o.x, o.z, o.y], [d.x, d.z, d.y], app.cut);
+  ui.showReadout(hit, app.analysis, app.places);
+}
+
+function attachInput() {
+  const canvas = app.scene.renderer.domElement;
+  canvas.addEventListener('pointermove', (event) => readoutAt(event.clientX, event.clientY));
+  document.addEventListener('mousemove', (event) => {
+    if (app.mode === 'walk' && app.walker && (document.pointerLockElement === canvas || event.buttons === 0)) {
+      look(app.walker, event.movementX || 0, event.movementY || 0);
+    }
+  });
+  document.addEventListener('pointerlockchange', () => {
+    if (document.pointerLockElement !== canvas && app.mode === 'walk' && app.walker && app.walker.locked) stopWalking();
+    if (document.pointerLockElement === canvas && app.walker) app.walker.locked = true;
+  });
+  document.addEventListener('keydown', (event) => {
+    if (app.mode !== 'walk' || !app.walker) return;
+    if (event.code === 'Escape') {
+      stopWalking();
+      return;
+    }
+    keyDown(app.walker, event.code, event.repeat);
+    event.preventDefault();
+  });
+  document.addEventListener('keyup', (event) => {
+    if (app.walker) keyUp(app.walker, event.code);
+  });
+  window.addEventListener('blur', () => {
+    if (app.walker) app.walker.keys.clear();
+  });
+  window.addEventListener('resize', () => {
+    resize(app.scene);
+    requestDraw();
+  });
+  window.addEventListener('hashchange', applyFragment);
+  ui.attachPanel({
+    open: (file) => openFile(file),
+    top: () => setMode('top'),
+    orbit: () => setMode('orbit'),
+    cut: (cut) => applyCut(cut),
+    overlay: (name, on) => {
+      if (on) app.shown.add(name);
+      else app.shown.delete(name);
+      applyOverlays();
+    },
+    walk: (team) => startWalking(team),
+  });
+}
+
+function makeControls() {
+  const { orbit, top } = app.scene.cameras;
+  const canvas = app.scene.renderer.domElement;
+  app.orbitControls = new OrbitControls(orbit, canvas);
+  app.orbitControls.target.set(256, 0, 236);
+  app.orbitControls.maxDistance = 1500;
+  app.orbitControls.addEventListener('change', requestDraw);
+  app.orbitControls.update();
+  app.topControls = makeTopControls(top, canvas, requestDraw);
+}
 
 async function start() {
-  const message = document.getElementById('message');
+  const canvas = document.getElementById('view');
+  app.scene = makeScene(canvas);
+  resize(app.scene);
+  makeControls();
+  attachInput();
+  window.viewer = {
+    // The walking rules on the map shown, without drawing: one state per tick.
+    simulate: (scenario) => (app.map ? simulate(app.map, scenario) : []),
+    // Triangles drawn for the map.
+    triangles: () => app.triangles,
+    // The spawn markers' places as drawn: {blue: [[x, y, z], ...], green: [...]}.
+    drawnSpawns: () => (app.overlays ? drawnSpawns(app.overlays) : {}),
+    // What is being shown: the map's name, the mode, the cut, the overlays on.
+    state: () => ({ name: app.name, mode: app.mode, cut: app.cut, overlays: [...app.shown].sort(), analysis: app.analysis !== null }),
+  };
+  requestAnimationFrame(frame);
   const bytes = await embeddedMapBytes();
   if (bytes === null) {
-    window.viewerError = 'the page holds no map';
-    message.textContent = window.viewerError;
+    ui.showMapName('No map');
+    fail('This page holds no map: write one with vxlpreview MAP.vxl --web, or open a map.');
     return;
   }
   const read = readMap(bytes);
   if (!read.ok) {
-    window.viewerError = read.reason;
-    message.textContent = read.reason;
+    fail(`The map in this page cannot be read: ${read.reason}`);
     return;
   }
-  let solid = 0;
-  for (const v of read.map.solid) solid += v;
-  message.textContent = `${solid} solid voxels`;
-  window.viewerReady = true;
+  const analysis = embeddedAnalysis();
+  const places = await embeddedPlaces();
+  const name = analysis && typeof analysis.map === 'string' ? analysis.map : 'map';
+  await showMap(read.map, analysis, places, name);
 }
 
 window.viewerReady = false;
 window.viewerError = null;
-start().catch((error) => {
-  window.viewerError = String(error && error.message ? error.message : error);
-});
+start().catch((error) => fail(String(error && error.message ? error.message : error)));

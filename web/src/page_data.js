@@ -27,15 +27,17 @@ export async function embeddedMapBytes() {
   return text === null ? null : inflate(base64Bytes(text));
 }
 
-// The three place sets (places, blue's, green's) as BigUint64Arrays of 262,144 columns each,
-// or null.
+// The three place sets (places, blue's, green's), each a Uint32Array of 262,144 words of 64
+// bits (low half first; column x * 512 + y, bit z = the place on voxel z), or null.
 export async function embeddedPlaces() {
   const text = textOf('garagegen-places');
   if (text === null) return null;
   const bytes = await inflate(base64Bytes(text));
   if (bytes.length !== 3 * 262144 * 8) return null;
-  const words = new BigUint64Array(bytes.buffer, bytes.byteOffset, 3 * 262144);
-  return { all: words.subarray(0, 262144), blue: words.subarray(262144, 524288), green: words.subarray(524288) };
+  // Little-endian words, read as such: every browser's byte order is little-endian.
+  const halves = new Uint32Array(bytes.buffer, bytes.byteOffset, 6 * 262144);
+  const set = (k) => halves.subarray(k * 524288, (k + 1) * 524288);
+  return { all: set(0), blue: set(1), green: set(2) };
 }
 
 // The analysis object, or null.

@@ -1,0 +1,209 @@
+// The page in headless Chromium (WebGL through SwiftShader), opened from file:// with every
+// network request failing the test. GARAGEGEN_BUILD names the build folder (default build).
+import assert from 'node:assert/strict';
+import { copyFileSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { canvasPixels, decodePng, fileUrl, launchBrowser, openPage, run, scratchDir, waitReady, writePage } from './harness.mjs';
+import { cutColours, topColours, writeMarkerMap } from './vxl_plain.mjs';
+import { readMap } from '../src/map_reader.js';
+import { simulate } from '../src/physics.js';
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const build = resolve(root, process.env.GARAGEGEN_BUILD || 'build');
+const BACKGROUND = 0x3c5064;
+
+let browser;
+let dir;
+const maps = {};
+
+before(async () => {
+  dir = scratchDir();
+  // The default map, as make run makes it (the vehicles are found from the repository's top).
+  maps.garage = join(dir, 'garage.vxl');
+  process.chdir(root);
+  run(join(build, 'garagegen'), ['-s', '1337', '-o', maps.garage]);
+  maps.markers = join(dir, 'markers.vxl');
+  writeMarkerMap(maps.markers);
+  maps.broken = join(dir, 'broken.vxl');
+  const broken = readFileSync(maps.markers);
+  broken[1] = 65; // column (0, 0)'s first span: S = 65
+  writeFileSync(maps.broken, broken);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+// Opens the page of map with the fragment in a window of the given size; checks that it
+// made no request and threw nothing.
+async function openMap(name, fragment, width, height) {
+  const html = join(dir, `${name}.html`);
+  const made = writePage(build, maps[name], html);
+  const opened = await openPage(browser, fileUrl(html, fragment), width, height);
+  await waitReady(opened.page);
+  return { ...opened, made };
+}
+
+function assertQuiet({ requests, errors }) {
+  assert.deepEqual(requests, [], 'the page made network requests');
+  assert.deepEqual(errors, [], 'the page threw');
+}
+
+// Compares the 512 x 512 picture with the expected colour per column (-1: not compared);
+// reports the first few differences over 1 per channel.
+function comparePixels(pixels, expected, what) {
+  assert.equal(pixels.width, 512);
+  assert.equal(pixels.height, 512);
+  const wrong = [];
+  let compared = 0;
+  for (let y = 0; y < 512; ++y) {
+    for (let x = 0; x < 512; ++x) {
+      const want = expected[y * 512 + x];
+      if (want < 0) continue;
+      compared += 1;
+      const at = (y * 512 + x) * 4;
+      const got = [pixels.rgba[at], pixels.rgba[at + 1], pixels.rgba[at + 2]];
+      const w = [want >> 16, (want >> 8) & 255, want & 255];
+      if (got.some((g, k) => Math.abs(g - w[k]) > 1)) {
+        wrong.push(`(${x}, ${y}) ${got.map((g) => g.toString(16)).join(' ')} not ${w.map((g) => g.toString(16)).join(' ')}`);
+      }
+    }
+  }
+  assert.ok(compared > 200000 || what.includes('cut'), `${what}: only ${compared} columns compared`);
+  assert.deepEqual(wrong.slice(0, 8), [], `${what}: ${wrong.length} of ${compared} columns differ`);
+  return compared;
+}
+
+for (const name of ['garage', 'markers']) {
+  test(`the flat top view of ${name} shows each column's top colour, x to the right and y down`, async () => {
+    const opened = await openMap(name, 'view=top&flat&overlay=', 512, 512);
+    const pixels = await canvasPixels(opened.page);
+    comparePixels(pixels, topColours(readFileSync(maps[name])), `${name} top`);
+    assertQuiet(opened);
+    await opened.page.close();
+  });
+
+  test(`a flat cut of ${name} shows what stands at or below it`, async () => {
+    const cut = name === 'garage' ? 30 : 20;
+    const opened = await openMap(name, `view=top&flat&overlay=&cut=${cut}`, 512, 512);
+    const pixels = await canvasPixels(opened.page);
+    const compared = comparePixels(pixels, cutColours(readFileSync(maps[name]), cut), `${name} cut`);
+    assert.ok(compared > 100000, `only ${compared} columns compared`);
+    assertQuiet(opened);
+    await opened.page.close();
+  });
+}
+
+test('the marker map\'s markers stand where they are in the map: neither swapped nor mirrored', async () => {
+  const opened = await openMap('markers', 'view=top&flat&overlay=', 512, 512);
+  const pixels = await canvasPixels(opened.page);
+  const at = (x, y) => {
+    const i = (y * 512 + x) * 4;
+    return (pixels.rgba[i] << 16) | (pixels.rgba[i + 1] << 8) | pixels.rgba[i + 2];
+  };
+  assert.equal(at(25, 45), 0xff2020, 'the red block near the origin');
+  assert.equal(at(300, 100), 0x20ff20, 'the bar along x');
+  assert.equal(at(60, 300), 0x2020ff, 'the bar along y');
+  assert.equal(at(45, 25), ((45 >> 1) << 16) | ((25 >> 1) << 8) | 0x40, 'the ground where a swap would put the block');
+  assertQuiet(opened);
+  await opened.page.close();
+});
+
+test('opening a broken map says why and keeps the map shown', async () => {
+  const opened = await openMap('markers', 'overlay=', 800, 600);
+  const { page } = opened;
+  const before = await page.evaluate('window.viewer.state()');
+  const triangles = await page.evaluate('window.viewer.triangles()');
+  const input = await page.$('#file');
+  await input.uploadFile(maps.broken);
+  await page.waitForFunction("document.getElementById('message').textContent !== ''");
+  const message = await page.$eval('#message', (element) => element.textContent);
+  assert.equal(message, 'Cannot open broken.vxl: column (0, 0), span 0: S = 65 is more than 64. The map shown stays.');
+  assert.deepEqual(await page.evaluate('window.viewer.state()'), before);
+  assert.equal(await page.evaluate('window.viewer.triangles()'), triangles);
+  assert.equal(await page.evaluate('window.viewerReady'), true);
+
+  // A good map opened after it replaces the one shown, and its overlays say where they come from.
+  await input.uploadFile(maps.garage);
+  await page.waitForFunction("window.viewer.state().name === 'garage.vxl' && window.viewerReady");
+  assert.equal(await page.$eval('#message', (element) => element.textContent), '');
+  const note = await page.$eval('#overlay-note', (element) => element.textContent);
+  assert.match(note, /come from vxlpreview --web/);
+  assertQuiet(opened);
+  await page.close();
+});
+
+test('the page walks by the same rules as the physics module', async () => {
+  const opened = await openMap('markers', 'overlay=', 400, 300);
+  // Walk along the bar at height 3 (server z 60) in +x from x = 150.5, jumping on the way.
+  const scenario = {
+    start: [150.5, 100.5, 57.6],
+    orientation: [1, 0, 0],
+    ticks: [...Array(40).fill({ forward: 1 }), { forward: 1, jump: 1 }, ...Array(40).fill({ forward: 1 })],
+  };
+  const states = await opened.page.evaluate((s) => window.viewer.simulate(s), scenario);
+  const read = readMap(readFileSync(maps.markers));
+  assert.equal(read.ok, true);
+  assert.deepEqual(states, simulate(read.map, scenario));
+  assert.ok(states[80].p[0] > 155, `it walked to x = ${states[80].p[0]}`);
+  assert.equal(states[80].p[2], states[0].p[2], 'it stands on the bar again');
+  assertQuiet(opened);
+  await opened.page.close();
+});
+
+test('the orbit view\'s first frame is a picture of the map', async () => {
+  const opened = await openMap('garage', '', 1200, 760);
+  const png = await opened.page.screenshot({ type: 'png' });
+  const shot = join(build, 'page.png');
+  writeFileSync(shot, png);
+  // The README's screenshot: GARAGEGEN_SCREENSHOT=1 writes it.
+  if (process.env.GARAGEGEN_SCREENSHOT === '1') copyFileSync(shot, join(root, 'docs', 'page.png'));
+  const pixels = decodePng(Buffer.from(png));
+  // Away from the panel: many colours, and most pixels not the background.
+  const colours = new Set();
+  let background = 0;
+  let counted = 0;
+  for (let y = 0; y < pixels.height; y += 3) {
+    for (let x = 300; x < pixels.width; x += 3) {
+      const i = (y * pixels.width + x) * 4;
+      const c = (pixels.rgba[i] << 16) | (pixels.rgba[i + 1] << 8) | pixels.rgba[i + 2];
+      colours.add(c);
+      if (c === BACKGROUND) background += 1;
+      counted += 1;
+    }
+  }
+  assert.ok(colours.size > 500, `only ${colours.size} colours`);
+  assert.ok(background < counted / 2, `${background} of ${counted} pixels are background`);
+  assertQuiet(opened);
+  await opened.page.close();
+});
+
+test('the spawn markers stand on the metadata file\'s spawns', async (t) => {
+  const opened = await openMap('garage', '', 400, 300);
+  if (!opened.made.analysis) {
+    t.skip('this build\'s vxlpreview has no --web: the page holds no analysis');
+    await opened.page.close();
+    return;
+  }
+  const drawn = await opened.page.evaluate('window.viewer.drawnSpawns()');
+  const meta = join(dir, 'garage.txt');
+  run(join(build, 'vxlcheck'), [maps.garage, '--meta', meta]);
+  // The metadata file is Python: its spawn lists, read by python3 (server coordinates, z down).
+  const listing = run('python3', ['-c', `
+import json, runpy, sys
+m = runpy.run_path(sys.argv[1])
+print(json.dumps({k: v for k, v in m.items() if k.isupper() and isinstance(v, (list, tuple))}))
+`, meta]);
+  const lists = Object.values(JSON.parse(listing)).filter((v) => Array.isArray(v) && v.length > 0 && Array.isArray(v[0]));
+  assert.equal(lists.length, 2, 'two spawn lists in the metadata file');
+  const toTools = (list) => list.map(([x, y, z]) => [x, y, 63 - z]);
+  assert.deepEqual(drawn.blue, toTools(lists[0]));
+  assert.deepEqual(drawn.green, toTools(lists[1]));
+  assertQuiet(opened);
+  await opened.page.close();
+});

@@ -1,0 +1,138 @@
+// The panel, the messages, the cursor's readout and the walking display: the page's markup
+// (web/page.html) kept up to date, and the user's actions handed to the page.
+const $ = (id) => document.getElementById(id);
+
+// Hands the panel's actions to handlers: {open(file), top(), orbit(), cut(z), overlay(name, on),
+// walk(team)}. A file dropped on the page opens too.
+export function attachPanel(handlers) {
+  const file = $('file');
+  $('open').addEventListener('click', () => file.click());
+  file.addEventListener('change', () => {
+    if (file.files && file.files[0]) handlers.open(file.files[0]);
+    file.value = '';
+  });
+  $('top-view').addEventListener('click', () => handlers.top());
+  $('orbit-view').addEventListener('click', () => handlers.orbit());
+  $('cut').addEventListener('input', () => handlers.cut(Number($('cut').value)));
+  for (const box of document.querySelectorAll('[data-overlay]')) {
+    box.addEventListener('change', () => handlers.overlay(box.dataset.overlay, box.checked));
+  }
+  $('walk-blue').addEventListener('click', () => handlers.walk('blue'));
+  $('walk-green').addEventListener('click', () => handlers.walk('green'));
+  const drop = $('drop');
+  window.addEventListener('dragover', (event) => {
+    event.preventDefault();
+    drop.classList.add('shown');
+  });
+  window.addEventListener('dragleave', (event) => {
+    if (event.relatedTarget === null) drop.classList.remove('shown');
+  });
+  window.addEventListener('drop', (event) => {
+    event.preventDefault();
+    drop.classList.remove('shown');
+    const dropped = event.dataTransfer && event.dataTransfer.files && event.dataTransfer.files[0];
+    if (dropped) handlers.open(dropped);
+  });
+}
+
+export function showMessage(text) {
+  $('message').textContent = text;
+}
+
+export function showMapName(name) {
+  $('map-name').textContent = name;
+  document.title = `${name} - garagegen map`;
+}
+
+export function showCut(cut) {
+  $('cut').value = String(cut);
+  $('cut-value').textContent = cut >= 63 ? 'none' : String(cut);
+  for (const button of $('storeys').querySelectorAll('button')) {
+    button.classList.toggle('active', Number(button.dataset.cut) === cut);
+  }
+}
+
+// A button per storey (heights rising, with their cuts), and one for the whole map.
+export function showStoreys(storeys, cuts, onCut) {
+  const row = $('storeys');
+  row.textContent = '';
+  const add = (label, title, cut) => {
+    const button = document.createElement('button');
+    button.textContent = label;
+    button.title = title;
+    button.dataset.cut = String(cut);
+    button.addEventListener('click', () => onCut(cut));
+    row.append(button);
+  };
+  storeys.forEach((height, i) => add(`Storey ${i + 1}`, `Storey ${i + 1} at height ${height}, cut at ${cuts[i]}`, cuts[i]));
+  add('Whole map', 'Nothing cut away', 63);
+}
+
+// Whether the page holds the tools' analysis (and place sets); without them the overlays say
+// where they come from.
+export function showAnalysisState(hasAnalysis, hasPlaces) {
+  for (const box of document.querySelectorAll('[data-overlay]')) {
+    box.disabled = box.dataset.overlay === 'reach' ? !hasPlaces : !hasAnalysis;
+  }
+  $('overlay-note').textContent = hasAnalysis
+    ? ''
+    : 'The overlays come from vxlpreview --web: write this map\'s page with vxlpreview MAP.vxl --web to see them.';
+}
+
+export function showOverlayChoice(shown) {
+  for (const box of document.querySelectorAll('[data-overlay]')) box.checked = shown.has(box.dataset.overlay);
+}
+
+export function showMode(mode) {
+  $('top-view').classList.toggle('active', mode === 'top');
+  $('orbit-view').classList.toggle('active', mode === 'orbit');
+}
+
+export function showWalking(team) {
+  $('hud').hidden = team === null;
+  $('panel').hidden = team !== null;
+  if (team !== null) showReadout(null, null, null);
+}
+
+export function showHealth(health) {
+  const text = `${health} HP`;
+  const element = $('health');
+  if (element.textContent !== text) element.textContent = text;
+}
+
+// The storey a height lies on: the highest storey at or below it (1 = the lowest), or 0 below
+// the lowest.
+export function storeyOf(storeys, z) {
+  let storey = 0;
+  storeys.forEach((height, i) => {
+    if (height <= z) storey = i + 1;
+  });
+  return storey;
+}
+
+// The readout for the voxel under the cursor ({x, y, z} in tools' coordinates, or null).
+export function showReadout(hit, analysis, places) {
+  const readout = $('readout');
+  if (hit === null) {
+    readout.textContent = '';
+    return;
+  }
+  const lines = [`x ${hit.x}, y ${hit.y}, z ${hit.z}`];
+  if (analysis && Array.isArray(analysis.storeys)) {
+    const storey = storeyOf(analysis.storeys, hit.z);
+    lines.push(storey === 0 ? 'below the lowest storey' : `storey ${storey} (height ${analysis.storeys[storey - 1]})`);
+  }
+  if (places) {
+    const column = hit.x * 512 + hit.y;
+    const bit = (set) => (set[2 * column + (hit.z >> 5)] >>> (hit.z & 31)) & 1;
+    if (!bit(places.all)) lines.push('no room to stand here');
+    else {
+      const blue = bit(places.blue);
+      const green = bit(places.green);
+      lines.push(blue && green ? 'both teams reach it' : blue ? 'blue reaches it' : green ? 'green reaches it' : 'neither team reaches it');
+    }
+  } else {
+    lines.push('who reaches it: from vxlpreview --web');
+  }
+  readout.textContent = lines.join(' · ');
+}

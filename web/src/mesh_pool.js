@@ -1,0 +1,63 @@
+// Meshes the map in a pool of web workers, a slab of columns each, so that the page stays
+// responsive while it loads. Where no worker can be started the slabs are meshed here.
+import workerSource from 'mesh-worker-source';
+import { cutSlab, meshColumns } from './mesher.js';
+
+const SLAB_COLUMNS = 64; // columns of x per slab: 8 slabs, each drawn as a mesh of its own
+
+function startWorkers(count) {
+  let url = null;
+  try {
+    url = URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' }));
+    const workers = [];
+    for (let i = 0; i < count; ++i) workers.push(new Worker(url));
+    return workers;
+  } catch {
+    return [];
+  } finally {
+    // A worker keeps its script once started.
+    if (url) URL.revokeObjectURL(url);
+  }
+}
+
+// Meshes map ({solid, color}); resolves to one mesh per slab, {x0, x1, quads, positions,
+// shades, indices}, in order of x.
+export function meshMap(map) {
+  const jobs = [];
+  for (let x0 = 0; x0 < 512; x0 += SLAB_COLUMNS) jobs.push({ x0, x1: x0 + SLAB_COLUMNS });
+  const cores = typeof navigator !== 'undefined' && navigator.hardwareConcurrency ? navigator.hardwareConcurrency : 2;
+  const workers = startWorkers(Math.max(1, Math.min(4, cores - 1)));
+  if (workers.length === 0) {
+    return Promise.resolve(jobs.map(({ x0, x1 }) => ({ x0, x1, ...meshColumns(cutSlab(map, x0, x1), x0, x1) })));
+  }
+  return new Promise((resolve, reject) => {
+    const results = new Array(jobs.length);
+    let next = 0;
+    let done = 0;
+    const give = (worker) => {
+      if (next >= jobs.length) return;
+      const job = next++;
+      const { x0, x1 } = jobs[job];
+      const slab = cutSlab(map, x0, x1);
+      worker.postMessage({ job, slab, x0, x1 }, [slab.solid.buffer]);
+    };
+    for (const worker of workers) {
+      worker.onmessage = (event) => {
+        const { job, mesh } = event.data;
+        results[job] = { ...jobs[job], ...mesh };
+        done += 1;
+        if (done === jobs.length) {
+          for (const w of workers) w.terminate();
+          resolve(results);
+        } else {
+          give(worker);
+        }
+      };
+      worker.onerror = (event) => {
+        for (const w of workers) w.terminate();
+        reject(new Error(`the mesher failed: ${event.message || 'worker error'}`));
+      };
+      give(worker);
+    }
+  });
+}
