@@ -10,9 +10,12 @@ PROGRAMS = garagegen vxlpreview vxlcheck
 deps:
 	@bash scripts/install-deps.sh
 
-# The tests also run python3 (any on the path will do), which make run does not need.
+# The tests also run python3 (any on the path will do), which make run does not need, and the
+# page's tests a headless Chromium (any named by GARAGEGEN_CHROMIUM or on the path will do).
 test-deps:
 	@command -v python3 >/dev/null 2>&1 || bash scripts/install-deps.sh python3
+	@[ -n "$${GARAGEGEN_CHROMIUM:-}" ] || command -v chromium-headless-shell >/dev/null 2>&1 || \
+		command -v chromium >/dev/null 2>&1 || bash scripts/install-deps.sh chromium-headless-shell
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -8,4 +8,6 @@ cd "$(dirname "$0")/.." || exit 1
 build=${1:-build}
 status=0
 node --test web/test/ || status=1
+# One page at a time: each already keeps SwiftShader's threads busy.
+GARAGEGEN_BUILD="$build" node --test --test-concurrency=1 web/browser/ || status=1
 exit "$status"

@@ -54,15 +54,15 @@ export function run(program, args) {
   return result.stdout;
 }
 
-// The page of a map: `vxlpreview MAP --web` when the build has it, else the template with the
-// map alone (no analysis), as a page opened from a map file would hold it.
-export function writePage(build, mapPath, outPath) {
+// The page of a map: `vxlpreview MAP --web` (analysis true), or with analysis false the build's
+// template holding the map alone, as a page with a map opened in it holds it.
+export function writePage(build, mapPath, outPath, analysis = true) {
   const vxlpreview = join(build, 'vxlpreview');
-  if (hasWebView(vxlpreview)) {
+  if (analysis && hasWebView(vxlpreview)) {
     run(vxlpreview, [mapPath, '--web', '-o', outPath]);
     return { analysis: true };
   }
-  const template = readFileSync(join(build, 'web', 'template.html'), 'utf8');
+  const template = readFileSync(join(build, 'page', 'page_template.html'), 'utf8');
   const map = deflateSync(readFileSync(mapPath)).toString('base64');
   const data = `<script type="text/plain" id="garagegen-map">${map}</script>`;
   writeFileSync(outPath, template.replace('<!--GARAGEGEN-DATA-->', () => data));

@@ -144,14 +144,16 @@ test('the page walks by the same rules as the physics module', async () => {
   const scenario = {
     start: [150.5, 100.5, 57.6],
     orientation: [1, 0, 0],
-    ticks: [...Array(40).fill({ forward: 1 }), { forward: 1, jump: 1 }, ...Array(40).fill({ forward: 1 })],
+    ticks: [...Array(40).fill({ forward: 1 }), { forward: 1, jump: 1 }, ...Array(60).fill({ forward: 1 })],
   };
   const states = await opened.page.evaluate((s) => window.viewer.simulate(s), scenario);
   const read = readMap(readFileSync(maps.markers));
   assert.equal(read.ok, true);
   assert.deepEqual(states, simulate(read.map, scenario));
-  assert.ok(states[80].p[0] > 155, `it walked to x = ${states[80].p[0]}`);
-  assert.equal(states[80].p[2], states[0].p[2], 'it stands on the bar again');
+  assert.ok(states[100].p[0] > 158, `it walked to x = ${states[100].p[0]}`);
+  assert.ok(states[60].p[2] < states[39].p[2] - 1, 'it jumped');
+  assert.equal(states[100].airborne, false, 'it landed');
+  assert.ok(Math.abs(states[100].p[2] - states[39].p[2]) < 0.01, 'on the bar again');
   assertQuiet(opened);
   await opened.page.close();
 });
@@ -193,17 +195,18 @@ test('the spawn markers stand on the metadata file\'s spawns', async (t) => {
   const drawn = await opened.page.evaluate('window.viewer.drawnSpawns()');
   const meta = join(dir, 'garage.txt');
   run(join(build, 'vxlcheck'), [maps.garage, '--meta', meta]);
-  // The metadata file is Python: its spawn lists, read by python3 (server coordinates, z down).
+  // The metadata file is Python, as the server imports it: its two teams' spawn lists (server
+  // coordinates, z down).
   const listing = run('python3', ['-c', `
 import json, runpy, sys
 m = runpy.run_path(sys.argv[1])
-print(json.dumps({k: v for k, v in m.items() if k.isupper() and isinstance(v, (list, tuple))}))
+print(json.dumps([list(m['_BLUE_SPAWNS']), list(m['_GREEN_SPAWNS'])]))
 `, meta]);
-  const lists = Object.values(JSON.parse(listing)).filter((v) => Array.isArray(v) && v.length > 0 && Array.isArray(v[0]));
-  assert.equal(lists.length, 2, 'two spawn lists in the metadata file');
+  const [blue, green] = JSON.parse(listing);
   const toTools = (list) => list.map(([x, y, z]) => [x, y, 63 - z]);
-  assert.deepEqual(drawn.blue, toTools(lists[0]));
-  assert.deepEqual(drawn.green, toTools(lists[1]));
+  assert.ok(blue.length > 100 && green.length > 100);
+  assert.deepEqual(drawn.blue, toTools(blue));
+  assert.deepEqual(drawn.green, toTools(green));
   assertQuiet(opened);
   await opened.page.close();
 });

@@ -9,7 +9,7 @@ import { embeddedAnalysis, embeddedMapBytes, embeddedPlaces } from './page_data.
 import { meshMap } from './mesh_pool.js';
 import { voxelTexels, cutLid } from './voxel_texture.js';
 import { makeScene, setMap, setCut, resize, draw } from './scene.js';
-import { makeOverlays, drawnSpawns } from './overlays.js';
+import { makeOverlays, drawnSpawns, setOverlayCut } from './overlays.js';
 import { parseFragment, lookDirection, OVERLAYS } from './view_fragment.js';
 import { firstSolidVoxel } from './voxel_ray.js';
 import { simulate } from './physics.js';
@@ -73,6 +73,7 @@ function storeyCuts(storeys) {
 function applyCut(cut) {
   app.cut = cut;
   setCut(app.scene, cut, cut < 63 ? cutLid(app.map, cut) : null);
+  setOverlayCut(cut);
   ui.showCut(cut);
   requestDraw();
 }

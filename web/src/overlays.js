@@ -13,6 +13,18 @@ export const TEAM_COLOURS = { blue: 0x2f6bff, green: 0x2fd05a };
 const ISLAND_COLOUR = 0xff8a2f;
 const SPAWN_LIFT = 1.5; // a spawn marker's centre above the top of the voxel stood on
 
+// What the cutaway hides of the overlays: everything more than a player's height above the cut
+// (setOverlayCut moves it), so that a storey's markers show with the storey.
+const cutPlane = new THREE.Plane(new THREE.Vector3(0, -1, 0), 64 + 5);
+
+export function setOverlayCut(cut) {
+  cutPlane.constant = cut + 1 + 4;
+}
+
+function basic(parameters) {
+  return new THREE.MeshBasicMaterial({ ...parameters, clippingPlanes: [cutPlane] });
+}
+
 // The scene position of a point hovering lift above the top of the place's voxel.
 function abovePlace([x, y, z], lift) {
   return new THREE.Vector3(x + 0.5, z + 1 + lift, y + 0.5);
@@ -32,7 +44,7 @@ function boxEdges(min, max) {
 function lines(points, colour, options = {}) {
   const geometry = new THREE.BufferGeometry();
   geometry.setAttribute('position', new THREE.Float32BufferAttribute(points, 3));
-  const material = new THREE.LineBasicMaterial({ color: colour, transparent: true, opacity: options.opacity ?? 1, depthTest: options.depthTest ?? true });
+  const material = new THREE.LineBasicMaterial({ color: colour, transparent: true, opacity: options.opacity ?? 1, depthTest: options.depthTest ?? true, clippingPlanes: [cutPlane] });
   const object = options.strip ? new THREE.Line(geometry, material) : new THREE.LineSegments(geometry, material);
   if (options.depthTest === false) object.renderOrder = 2;
   return object;
@@ -53,7 +65,7 @@ function spawns(analysis) {
   for (const team of analysis.teams || []) {
     const list = team.spawns || [];
     if (list.length === 0) continue;
-    const markers = new THREE.InstancedMesh(geometry, new THREE.MeshBasicMaterial({ color: TEAM_COLOURS[team.name] ?? 0xffffff }), list.length);
+    const markers = new THREE.InstancedMesh(geometry, basic({ color: TEAM_COLOURS[team.name] ?? 0xffffff }), list.length);
     const matrix = new THREE.Matrix4();
     list.forEach((place, i) => markers.setMatrixAt(i, matrix.makeTranslation(abovePlace(place, SPAWN_LIFT))));
     markers.name = team.name;
@@ -68,14 +80,14 @@ function entities(analysis) {
   for (const team of analysis.teams || []) {
     const colour = TEAM_COLOURS[team.name] ?? 0xffffff;
     if (team.flag) {
-      const pole = new THREE.Mesh(new THREE.BoxGeometry(0.2, 4, 0.2), new THREE.MeshBasicMaterial({ color: 0xf0f0f0 }));
+      const pole = new THREE.Mesh(new THREE.BoxGeometry(0.2, 4, 0.2), basic({ color: 0xf0f0f0 }));
       pole.position.copy(abovePlace(team.flag, 2));
-      const cloth = new THREE.Mesh(new THREE.BoxGeometry(1.6, 1, 0.1), new THREE.MeshBasicMaterial({ color: colour }));
+      const cloth = new THREE.Mesh(new THREE.BoxGeometry(1.6, 1, 0.1), basic({ color: colour }));
       cloth.position.copy(abovePlace(team.flag, 3.4)).add(new THREE.Vector3(0.9, 0, 0));
       group.add(pole, cloth);
     }
     if (team.base) {
-      const plate = new THREE.Mesh(new THREE.BoxGeometry(3, 0.3, 3), new THREE.MeshBasicMaterial({ color: colour, transparent: true, opacity: 0.8 }));
+      const plate = new THREE.Mesh(new THREE.BoxGeometry(3, 0.3, 3), basic({ color: colour, transparent: true, opacity: 0.8 }));
       plate.position.copy(abovePlace(team.base, 0.15));
       group.add(plate);
     }

@@ -110,6 +110,8 @@ export function makeScene(canvas) {
   const renderer = new THREE.WebGLRenderer({ canvas, antialias: false, preserveDrawingBuffer: false });
   renderer.setPixelRatio(window.devicePixelRatio || 1);
   renderer.setClearColor(BACKGROUND, 1);
+  // The overlays' materials carry the cut as a clipping plane.
+  renderer.localClippingEnabled = true;
   renderer.outputColorSpace = THREE.LinearSRGBColorSpace;
   const scene = new THREE.Scene();
   const uniforms = {

@@ -1,7 +1,7 @@
 // Walking: the keys and the mouse turned into the game's input, one tick at a time, 60 ticks a
 // second of real time whatever the frame rate, moved by the server's own rules (physics.js).
 // Touches no browser object: the interface passes it keys, mouse moves and elapsed time.
-import { makePlayer, spawnPosition, stepPlayer } from './physics.js';
+import { makePlayer, spawnOnPlace, stepPlayer } from './physics.js';
 
 const TICK_SECONDS = 1 / 60;
 const MAX_TICKS_PER_FRAME = 30; // after a stall (a hidden tab) the walk resumes, it does not race
@@ -9,9 +9,9 @@ export const FULL_HEALTH = 100;
 const TURN_PER_PIXEL = 0.0025; // radians of mouse look per pixel moved
 
 // The eye positions (server coordinates) of a team's spawns, from its places [x, y, z] (tools'
-// coordinates, the voxel stood on): the server's block is (x, y, 63 - z).
+// coordinates, the voxel stood on).
 export function spawnEyes(places) {
-  return places.map(([x, y, z]) => spawnPosition(x, y, 63 - z));
+  return places.map(spawnOnPlace);
 }
 
 // A walker for a team: spawns (eye positions, at least one), yaw (radians from +x towards +y).
