@@ -11,6 +11,7 @@
 #include "garage/parking_spaces.h"
 #include "support/number_format.h"
 #include "support/random.h"
+#include "support/shown_text.h"
 #include "support/standard_output.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
@@ -19,7 +20,7 @@ namespace garagegen {
 
 std::string map_size_warning(const std::string& path, int64_t bytes) {
   if (bytes <= kMapSizeLimit) return "";
-  return "garagegen: warning: '" + path + "' is " + counted(bytes, "byte") + ", over the " +
+  return "garagegen: warning: '" + shown_text(path) + "' is " + counted(bytes, "byte") + ", over the " +
          grouped_number(kMapSizeLimit) + " bytes some servers can re-save\n";
 }
 
@@ -51,7 +52,7 @@ int run_main(int argc, char** argv) {
   if (const std::optional<std::string>& name = table.entries[static_cast<unsigned char>('l')]) {
     const std::optional<GarageLayout> named = parse_layout(*name);
     if (!named) {
-      std::fprintf(stderr, "garagegen: unknown layout '%s' (known: classic, varied)\n", name->c_str());
+      std::fprintf(stderr, "garagegen: unknown layout '%s' (known: classic, varied)\n", shown_text(*name).c_str());
       return 2;
     }
     layout = *named;
@@ -66,17 +67,17 @@ int run_main(int argc, char** argv) {
   GarageLists lists;
   RandomState random;
 
-  std::printf("Generating to '%s' using seed '%d'\n", settings.output_path.c_str(), settings.seed);
+  std::printf("Generating to '%s' using seed '%d'\n", shown_text(settings.output_path).c_str(), settings.seed);
   random_seed(random, settings.seed);
   const GenerationResult generated =
       run_generation(world, lists, random, table, settings.debug_flag, stdout, stderr, settings.output_path, design);
   if (generated.kind != GenerationResult::kDrawn) {
     std::fflush(stdout);
     if (generated.kind == GenerationResult::kNoMemoryForModel) {
-      std::fprintf(stderr, "garagegen: not enough memory for the model '%s'\n", generated.path.c_str());
+      std::fprintf(stderr, "garagegen: not enough memory for the model '%s'\n", shown_text(generated.path).c_str());
     } else {
       std::fprintf(stderr, "garagegen: cannot write '%s': it is one of the vehicle models read\n",
-                   generated.path.c_str());
+                   shown_text(generated.path).c_str());
     }
     return 1;
   }
@@ -88,7 +89,8 @@ int run_main(int argc, char** argv) {
   bool no_memory = false;
   if (!write_map(world, settings.output_path, &reason, &written, &no_memory)) {
     if (no_memory) std::fputs("garagegen: not enough memory for the map\n", stderr);
-    else std::fprintf(stderr, "garagegen: cannot write '%s': %s\n", settings.output_path.c_str(), reason.c_str());
+    else std::fprintf(stderr, "garagegen: cannot write '%s': %s\n", shown_text(settings.output_path).c_str(),
+                      shown_text(reason).c_str());
     return 1;
   }
   // A map that servers may refuse to re-save is still a map: a warning, not a failure.

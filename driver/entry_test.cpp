@@ -111,6 +111,9 @@ TEST(MapSizeWarning, OnlyPastTheLimit) {
       {11893680, "garagegen: warning: 'm.vxl' is 11,893,680 bytes, over the 10,485,760 bytes some servers can re-save\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(map_size_warning("m.vxl", c.bytes), c.warning) << c.bytes;
+  EXPECT_EQ(map_size_warning("m\x1b[2J.vxl", 10485761),
+            "garagegen: warning: 'm\\x1b[2J.vxl' is 10,485,761 bytes, over the 10,485,760 bytes some servers can "
+            "re-save\n");
 }
 
 TEST_F(EntryTest, UsageTextEndsTheRun) {
@@ -195,6 +198,36 @@ TEST_F(EntryTest, UnknownLayoutEndsTheRunBeforeTheStartLine) {
     }
   }
   EXPECT_TRUE(entries(dir_.path).empty());
+}
+
+// Paths and option values reach the terminal with their control bytes and the bytes that
+// are no UTF-8 escaped, on standard output and standard error alike; the files keep their
+// names.
+TEST_F(EntryTest, MessagesShowControlBytesEscaped) {
+  Outcome o = run({"-l", "\x1b[2J", "-o", "m.vxl"}, dir_.path);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "garagegen: unknown layout '\\x1b[2J' (known: classic, varied)\n");
+
+  const std::string map = "red\x1b[31m\nmap.vxl";
+  o = run({"-s1", "-n0", "-o", map, "-v", "cars\a"}, dir_.path);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out, "Generating to 'red\\x1b[31m\\nmap.vxl' using seed '1'\n"
+                   "Found 0 vehicles in directory 'cars\\x07'\nFinished\n");
+  EXPECT_EQ(o.err, "garagegen: warning: no vehicle model loaded from 'cars\\x07'; the map has no vehicles\n");
+  EXPECT_EQ(entries(dir_.path), std::set<std::string>{map});
+
+  ASSERT_EQ(mkdir((dir_.path + "/cars").c_str(), 0755), 0);
+  std::FILE* model = std::fopen((dir_.path + "/cars/bad\x7f\xff.kv6").c_str(), "wb");
+  ASSERT_NE(model, nullptr);
+  std::fputs("no model", model);
+  std::fclose(model);
+  o = run({"-s1", "-n0", "-o", "missing\tfolder/m.vxl", "-v", "cars"}, dir_.path);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "Generating to 'missing\\tfolder/m.vxl' using seed '1'\n"
+                   "Found 1 vehicle in directory 'cars'\n"
+                   "Warning: couldn't read 'cars/bad\\x7f\\xff.kv6'\n");
+  EXPECT_EQ(o.err, "garagegen: warning: no vehicle model loaded from 'cars'; the map has no vehicles\n"
+                   "garagegen: cannot write 'missing\\tfolder/m.vxl': No such file or directory\n");
 }
 
 // -l classic is the default garage, byte for byte; -l varied is another garage, the same

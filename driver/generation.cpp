@@ -6,6 +6,7 @@
 #include "garage/garage_builder.h"
 #include "support/file_access.h"
 #include "support/number_format.h"
+#include "support/shown_text.h"
 #include "support/number_text.h"
 #include "vehicles/kv6_reader.h"
 #include "vehicles/model_scaling.h"
@@ -102,10 +103,11 @@ VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out
   std::vector<SearchFailure> failures;
   const std::vector<std::string> paths = list_files_recursive(settings.vehicle_dir, "*.kv6", &failures);
   std::fprintf(out, "Found %d %s in directory '%s'\n", static_cast<int>(paths.size()),
-               noun_for(static_cast<int64_t>(paths.size()), "vehicle").c_str(), settings.vehicle_dir.c_str());
+               noun_for(static_cast<int64_t>(paths.size()), "vehicle").c_str(), shown_text(settings.vehicle_dir).c_str());
   if (!failures.empty()) std::fflush(out);
   for (const SearchFailure& failure : failures) {
-    std::fprintf(err, "Warning: couldn't search '%s': %s\n", failure.path.c_str(), failure.reason.c_str());
+    std::fprintf(err, "Warning: couldn't search '%s': %s\n", shown_text(failure.path).c_str(),
+                 shown_text(failure.reason).c_str());
   }
   VehicleLibrary library;
   uint64_t cells_used = 0;
@@ -119,7 +121,7 @@ VehicleLibrary load_vehicle_library(const GeneratorSettings& settings, FILE* out
       return library;
     }
     if (!model) {
-      std::fprintf(out, "Warning: couldn't read '%s'\n", path.c_str());
+      std::fprintf(out, "Warning: couldn't read '%s'\n", shown_text(path).c_str());
       continue;
     }
     cells_used += model_cell_count(*model);
@@ -159,7 +161,7 @@ GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomSta
     // The lines so far go out first, so that the warning follows them in a shared log.
     std::fflush(out);
     std::fprintf(err, "garagegen: warning: no vehicle model loaded from '%s'; the map has no vehicles\n",
-                 settings.vehicle_dir.c_str());
+                 shown_text(settings.vehicle_dir).c_str());
   }
 
   // The garage takes the stream's first draw (the floor shade) and records the spaces.

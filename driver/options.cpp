@@ -1,6 +1,7 @@
 #include "driver/options.h"
 
 #include "support/number_text.h"
+#include "support/shown_text.h"
 
 namespace garagegen {
 
@@ -69,7 +70,7 @@ std::optional<GarageLayout> parse_layout(std::string_view name) {
 }
 
 std::string usage_text(const std::string& program) {
-  return "Usage: " + program +
+  return "Usage: " + shown_text(program) +
          " {options}\n"
          "Options:\n"
          "   -s {seed}      Random seed; always generates the same map for a seed\n"

@@ -10,6 +10,7 @@
 #include "support/file_access.h"
 #include "support/file_output.h"
 #include "support/long_options.h"
+#include "support/shown_text.h"
 #include "support/standard_output.h"
 #include "tools/check/check_json.h"
 #include "tools/check/check_text.h"
@@ -176,12 +177,12 @@ bool write_output(const std::string& path, const std::string& text) {
                             &reason)) {
     return true;
   }
-  std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", shown_text(path).c_str(), shown_text(reason).c_str());
   return false;
 }
 
 int cannot_read(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "vxlcheck: cannot read '%s': %s\n", path.c_str(), reason.c_str());
+  std::fprintf(stderr, "vxlcheck: cannot read '%s': %s\n", shown_text(path).c_str(), shown_text(reason).c_str());
   return kCheckUnreadable;
 }
 
@@ -191,7 +192,7 @@ int run_check(int argc, char** argv) {
   std::string problem;
   std::optional<CheckOptions> parsed = parse_check_options(argc, argv, &problem);
   if (!parsed) {
-    std::fprintf(stderr, "vxlcheck: %s\n%s", problem.c_str(), kUsage);
+    std::fprintf(stderr, "vxlcheck: %s\n%s", shown_text(problem).c_str(), kUsage);
     return kCheckBadCommand;
   }
   const CheckOptions& options = *parsed;
@@ -215,14 +216,14 @@ int run_check(int argc, char** argv) {
   std::optional<std::vector<uint8_t>> bytes = read_map_input(path, &read_problem, &map_identity);
   if (!bytes) {
     if (read_problem.failure == ReadFailure::kNoMemory) {
-      std::fprintf(stderr, "vxlcheck: not enough memory for the map '%s'\n", path.c_str());
+      std::fprintf(stderr, "vxlcheck: not enough memory for the map '%s'\n", shown_text(path).c_str());
       return kCheckUnreadable;
     }
     return cannot_read(path, read_problem.reason);
   }
   for (const std::string& output : {options.json_path, options.meta_path}) {
     if (!output.empty() && file_identity(output) == map_identity) {
-      std::fprintf(stderr, "vxlcheck: cannot write '%s': it is the map being read\n", output.c_str());
+      std::fprintf(stderr, "vxlcheck: cannot write '%s': it is the map being read\n", shown_text(output).c_str());
       return kCheckUnreadable;
     }
   }
@@ -268,10 +269,11 @@ int run_check(int argc, char** argv) {
   if (!options.meta_path.empty()) {
     if (!metadata_pairs_with_map(options.meta_path, path)) {
       std::fprintf(stderr, "vxlcheck: warning: a server pairs NAME.vxl with NAME.txt; '%s' does not pair with '%s'\n",
-                    options.meta_path.c_str(), path.c_str());
+                    shown_text(options.meta_path).c_str(), shown_text(path).c_str());
     }
     if (!meta_text) {
-      std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", options.meta_path.c_str(), meta_problem.c_str());
+      std::fprintf(stderr, "vxlcheck: cannot write '%s': %s\n", shown_text(options.meta_path).c_str(),
+                   shown_text(meta_problem).c_str());
       status = kCheckUnreadable;
     } else if (!write_output(options.meta_path, *meta_text)) {
       status = kCheckUnreadable;

@@ -131,6 +131,37 @@ TEST_F(RunCheckTest, UnreadableMapsGiveTheReadersReason) {
   EXPECT_EQ(result.err, "vxlcheck: cannot read '" + cut + "': " + problem.reason + "\n");
 }
 
+// Paths and option values reach the terminal with their control bytes and the bytes that
+// are no UTF-8 escaped: in the messages on standard error and in the report's Map line.
+// The JSON keeps the name as given (its own escapes), and the files keep their names.
+TEST_F(RunCheckTest, MessagesShowControlBytesEscaped) {
+  const std::string dir = dir_->path;
+  CheckRun result = run({dir + "/red\x1b[31m\n.vxl"});
+  EXPECT_EQ(result.err, "vxlcheck: cannot read '" + dir + "/red\\x1b[31m\\n.vxl': No such file or directory\n");
+
+  result = run({clean_path(), "--\x1b]0;title\a"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "vxlcheck: unknown option '--\\x1b]0;title\\x07'\n");
+
+  const std::string map = dir + "/esc\x1b\x7f\xe9.vxl";
+  std::filesystem::copy_file(clean_path(), map, std::filesystem::copy_options::overwrite_existing);
+  const std::string meta = dir + "/tab\tmeta.txt";
+  result = run({map, "--json", dir + "/esc.json", "--meta", meta});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find(':')), "Map       " + dir + "/esc\\x1b\\x7f\\xe9.vxl");
+  EXPECT_EQ(result.err, "vxlcheck: warning: a server pairs NAME.vxl with NAME.txt; '" + dir +
+                            "/tab\\tmeta.txt' does not pair with '" + dir + "/esc\\x1b\\x7f\\xe9.vxl'\n");
+  EXPECT_TRUE(std::filesystem::exists(meta));
+  std::ifstream json_file(dir + "/esc.json");
+  const nlohmann::json json = nlohmann::json::parse(json_file, nullptr, false);
+  ASSERT_FALSE(json.is_discarded());
+  EXPECT_EQ(json["map"], dir + "/esc\x1b\x7f\xef\xbf\xbd.vxl");  // U+FFFD for the byte that is no UTF-8
+
+  result = run({clean_path(), "--json", dir + "/no\rfolder/out.json"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vxlcheck: cannot write '" + dir + "/no\\rfolder/out.json': No such file or directory\n");
+}
+
 TEST_F(RunCheckTest, InputsThatAreNoMapFileGiveTheirReason) {
   const std::string empty = dir_->path + "/empty.vxl";
   ASSERT_TRUE(write_test_file(empty, {}));

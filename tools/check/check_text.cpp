@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/number_format.h"
+#include "support/shown_text.h"
 
 namespace garagegen {
 
@@ -120,7 +121,7 @@ std::string size_against_limit(int64_t file_size) {
 
 std::string format_check_report(const CheckReport& report, const std::string& map_name) {
   std::string text;
-  text += "Map       " + map_name + ": " + counted(report.file_size, "byte") + ", " +
+  text += "Map       " + shown_text(map_name) + ": " + counted(report.file_size, "byte") + ", " +
           size_against_limit(report.file_size) + "\n";
   text += "Voxels    " + grouped_number(report.solid_voxels) + " solid, " +
           grouped_number(report.surface_voxels) + " on the surface\n";

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "support/number_format.h"
+#include "support/shown_text.h"
 #include "world/voxel_world.h"
 
 namespace garagegen {
@@ -13,40 +14,10 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr int kTriplesPerLine = 6;
 
-// The next character of text from *at on, moving *at past it. A byte that cannot begin a
-// character, or a sequence cut short by a byte that cannot continue it, gives U+FFFD and
-// moves past the bytes that were good so far only; the byte that broke the sequence then
-// begins the next character. Overlong forms, surrogates and values past U+10FFFF are cut
-// short at their second byte by the bounds below.
+// The next character of text from *at on, moving *at past it; U+FFFD for bytes that are
+// no UTF-8 character (next_utf8_character says which).
 char32_t next_character(std::string_view text, size_t* at) {
-  const auto byte = [&text](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(*at);
-  ++*at;
-  if (lead < 0x80) return lead;
-  int length = 0;
-  uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // no overlong forms
-    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return kReplacement;
-  }
-  char32_t value = lead & (0x7F >> length);
-  for (int k = 1; k < length; ++k) {
-    if (*at >= text.size() || byte(*at) < low || byte(*at) > high) return kReplacement;
-    value = value << 6 | (byte(*at) & 0x3F);
-    ++*at;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return value;
+  return next_utf8_character(text, at).value_or(kReplacement);
 }
 
 std::string last_component(std::string_view path) {

@@ -8,6 +8,7 @@
 #include "garage/garage_design.h"
 #include "support/file_output.h"
 #include "support/number_text.h"
+#include "support/shown_text.h"
 #include "tools/preview/bitmap_font.h"
 #include "tools/preview/iso_view.h"
 #include "tools/preview/png_encode.h"
@@ -104,7 +105,7 @@ int run_design_sheet(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string_view text = argv[i];
     if (text.empty() || text.find_first_not_of("-0123456789") != std::string_view::npos) {
-      std::fprintf(stderr, "make_design_sheet: '%s' is not a seed\n%s", argv[i], kUsage);
+      std::fprintf(stderr, "make_design_sheet: '%s' is not a seed\n%s", shown_text(text).c_str(), kUsage);
       return 2;
     }
     seeds.push_back(text_to_int(std::string(text)));
@@ -121,7 +122,7 @@ int run_design_sheet(int argc, char** argv) {
   std::string reason;
   const std::vector<uint8_t> png = sheet.width ? encode_png(sheet, &reason) : std::vector<uint8_t>{};
   if (png.empty() || !write_file_atomically(out, png, &reason)) {
-    std::fprintf(stderr, "make_design_sheet: cannot write '%s': %s\n", out.c_str(),
+    std::fprintf(stderr, "make_design_sheet: cannot write '%s': %s\n", shown_text(out).c_str(),
                  reason.empty() ? "not enough memory" : reason.c_str());
     return 1;
   }

@@ -9,6 +9,7 @@
 #include "support/file_access.h"
 #include "support/file_output.h"
 #include "support/long_options.h"
+#include "support/shown_text.h"
 #include "support/number_format.h"
 #include "support/standard_output.h"
 #include "tools/preview/image.h"
@@ -193,7 +194,7 @@ int run_preview(int argc, char** argv) {
   std::string problem;
   std::optional<PreviewOptions> parsed = parse_preview_options(argc, argv, &problem);
   if (!parsed) {
-    std::fprintf(stderr, "vxlpreview: %s\n%s", problem.c_str(), kPreviewUsage);
+    std::fprintf(stderr, "vxlpreview: %s\n%s", shown_text(problem).c_str(), kPreviewUsage);
     return 2;
   }
   const PreviewOptions& options = *parsed;
@@ -218,15 +219,16 @@ int run_preview(int argc, char** argv) {
   }
   if (!map_bytes) {
     if (read_problem.failure == ReadFailure::kNoMemory) {
-      std::fprintf(stderr, "vxlpreview: not enough memory for the map '%s'\n", options.map_path.c_str());
+      std::fprintf(stderr, "vxlpreview: not enough memory for the map '%s'\n", shown_text(options.map_path).c_str());
     } else {
-      std::fprintf(stderr, "vxlpreview: cannot read '%s': %s\n", options.map_path.c_str(),
-                   read_problem.reason.c_str());
+      std::fprintf(stderr, "vxlpreview: cannot read '%s': %s\n", shown_text(options.map_path).c_str(),
+                   shown_text(read_problem.reason).c_str());
     }
     return 1;
   }
   if (file_identity(options.picture_path) == map_identity) {
-    std::fprintf(stderr, "vxlpreview: cannot write '%s': it is the map being read\n", options.picture_path.c_str());
+    std::fprintf(stderr, "vxlpreview: cannot write '%s': it is the map being read\n",
+                 shown_text(options.picture_path).c_str());
     return 1;
   }
 
@@ -267,12 +269,14 @@ int run_preview(int argc, char** argv) {
       return 1;
     }
     if (output.empty()) {
-      std::fprintf(stderr, "vxlpreview: cannot write '%s': %s\n", options.picture_path.c_str(), reason.c_str());
+      std::fprintf(stderr, "vxlpreview: cannot write '%s': %s\n", shown_text(options.picture_path).c_str(),
+                   shown_text(reason).c_str());
       return 1;
     }
   }
   if (!write_file_atomically(options.picture_path, output, &reason)) {
-    std::fprintf(stderr, "vxlpreview: cannot write '%s': %s\n", options.picture_path.c_str(), reason.c_str());
+    std::fprintf(stderr, "vxlpreview: cannot write '%s': %s\n", shown_text(options.picture_path).c_str(),
+                   shown_text(reason).c_str());
     return 1;
   }
   return 0;

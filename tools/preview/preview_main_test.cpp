@@ -111,7 +111,7 @@ TEST(RunPreview, BadCommandLinesExitTwoWithTheProblemAndTheUsage) {
       {{"a.vxl", "--top=1"}, "option '--top' takes no value"},          // not a raw byte
       {{"a.vxl", "--help=1"}, "option '--help' takes no value"},        // not '-h'
       {{"a.vxl", "--s"}, "option '--s' is ambiguous"},                  // --storeys or --scale
-      {{"a.vxl", "--top\xe8"}, "unknown option '--top\xe8'"},           // the whole argument
+      {{"a.vxl", "--top\xe8"}, "unknown option '--top\\xe8'"},          // the whole argument, escaped
       {{"a.vxl", "--cu"}, "option '--cut' needs a value"},              // named in full
       {{"a.vxl", "--web", "--iso"}, "give at most one of --top, --cut, --storeys, --iso, --reach and --web"},
       {{"a.vxl", "--web", "--web"}, "give at most one of --top, --cut, --storeys, --iso, --reach and --web"},
@@ -146,6 +146,19 @@ TEST_F(PreviewCommand, UnreadableOrMalformedMapExitsOneWithTheReason) {
   EXPECT_EQ(result.err,
             "vxlpreview: cannot read '" + broken + "': column (0, 0), span 0: the file ends inside the span header\n");
   EXPECT_FALSE(std::filesystem::exists(in_dir("broken.png")));
+}
+
+// Paths reach the terminal with their control bytes and the bytes that are no UTF-8
+// escaped.
+TEST_F(PreviewCommand, MessagesShowControlBytesEscaped) {
+  RunResult result = run({in_dir("red\x1b[31m\n.vxl")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "vxlpreview: cannot read '" + in_dir("red\\x1b[31m\\n.vxl") + "': No such file or directory\n");
+  result = run({map_path(), "-o", in_dir("no\x7f\xff/out.png")});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "vxlpreview: cannot write '" + in_dir("no\\x7f\\xff/out.png") + "': No such file or directory\n");
 }
 
 TEST_F(PreviewCommand, RefusesToWriteOverTheMapItReads) {

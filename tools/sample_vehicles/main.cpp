@@ -10,6 +10,7 @@
 
 #include "support/file_output.h"
 #include "support/number_format.h"
+#include "support/shown_text.h"
 #include "tools/sample_vehicles/sample_vehicles.h"
 
 static const char kUsage[] =
@@ -29,17 +30,18 @@ int run_sample_vehicles(int argc, char** argv) {
   std::error_code error;
   std::filesystem::create_directories(directory, error);
   if (error) {
-    std::fprintf(stderr, "make_sample_vehicles: cannot make '%s': %s\n", directory.c_str(), error.message().c_str());
+    std::fprintf(stderr, "make_sample_vehicles: cannot make '%s': %s\n", garagegen::shown_text(directory).c_str(),
+                 error.message().c_str());
     return 1;
   }
   std::string reason;
   if (!garagegen::write_sample_vehicles(directory, &reason)) {
-    std::fprintf(stderr, "make_sample_vehicles: %s\n", reason.c_str());
+    std::fprintf(stderr, "make_sample_vehicles: %s\n", garagegen::shown_text(reason).c_str());
     return 1;
   }
   const size_t written = garagegen::make_sample_vehicles().size();
   std::printf("Wrote %zu %s to '%s'\n", written, garagegen::noun_for(static_cast<int64_t>(written), "vehicle").c_str(),
-              directory.c_str());
+              garagegen::shown_text(directory).c_str());
   return 0;
 }
 
