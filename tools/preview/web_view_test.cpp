@@ -283,6 +283,32 @@ TEST_F(WebPage, AFailedWriteLeavesTheOldPageAsItWas) {
   EXPECT_EQ(entries, 1);
 }
 
+// Not one voxel: no place to stand at all (the top voxel of any column is a place).
+TEST_F(WebPage, AMapWithoutPlacesGivesEmptyListsAndNulls) {
+  VoxelWorld world = make_voxel_world();
+  const std::string empty_path = in_dir("empty.vxl");
+  std::string reason;
+  ASSERT_TRUE(write_map(world, empty_path, &reason)) << reason;
+  const CapturedRun result = run({empty_path, "--web"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const PageParts page = read_page(in_dir("empty.html"));
+  ASSERT_TRUE(page.analysis);
+  const json analysis = json::parse(*page.analysis);
+  EXPECT_EQ(analysis["storeys"], json::array());
+  EXPECT_EQ(analysis["islands"], json::array());
+  EXPECT_EQ(analysis["island_count"], 0);
+  ASSERT_EQ(analysis["teams"].size(), 2u);
+  for (const json& team : analysis["teams"]) {
+    EXPECT_EQ(team["spawns"], json::array());
+    EXPECT_EQ(team["flag"], json(nullptr));
+    EXPECT_EQ(team["base"], json(nullptr));
+    EXPECT_EQ(team["routes"], json::parse(R"({"attack": [], "capture": []})"));
+  }
+  const std::optional<std::vector<uint8_t>> places = unpack_blob(page.places, kPlaceWordBytes);
+  ASSERT_TRUE(places);
+  EXPECT_TRUE(*places == std::vector<uint8_t>(kPlaceWordBytes, 0));
+}
+
 // A generated garage: the page's place words and storeys are the walk analysis' own.
 TEST_F(WebPage, AGarageCarriesTheWalkAnalysisOfItsMap) {
   std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
