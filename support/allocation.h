@@ -2,12 +2,27 @@
 // is an ordinary result that the caller reports, not an exception.
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <vector>
 
 namespace garagegen {
+
+// Asks the system to back the whole 2 MiB pages inside [start, start + bytes) with huge
+// pages, for a block that is about to be written from one end to the other (a map's bytes):
+// its first touch then takes one page fault per 2 MiB instead of one per 4 KiB, which for a
+// 10 MB block is most of what filling it costs. Advice only; a smaller block is left alone.
+inline void advise_huge_pages(void* start, size_t bytes) {
+  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+  if (bytes < 2 * kHugePage) return;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePage - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 // Resizes items to count elements (new ones value-initialised). Returns false, leaving items
 // as they were, when the memory cannot be had. The block is first asked for without
@@ -21,6 +36,7 @@ bool resize_without_throwing(std::vector<T>& items, size_t count) {
     if (probe == nullptr) return false;
     ::operator delete(probe);
     items.reserve(count);
+    advise_huge_pages(items.data(), items.capacity() * sizeof(T));
   }
   items.resize(count);
   return true;

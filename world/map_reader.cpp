@@ -32,11 +32,12 @@ inline uint64_t bit_run(int first, int count) {
   return count == 0 ? 0 : (~uint64_t{0} >> (64 - count)) << first;
 }
 
-// Decodes the spans of column (x, y) starting at bytes[*pos] into its solid word and 64
-// colours, which must be 0, and advances *pos past the column. The file counts z from the
-// top; the column is kept the way it is drawn, so file z lands at 63 - z.
-bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint64_t* solid, VoxelColor* color,
-                 std::string* reason) {
+// Decodes the spans of column (x, y) starting at bytes[*pos] into its solid word (which
+// must be 0), the colours the file stores (color[z] for each bit z set in *coloured, which
+// must be 0) and advances *pos past the column. The file counts z from the top; the column
+// is kept the way it is drawn, so file z lands at 63 - z.
+bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint64_t* solid, uint64_t* coloured,
+                 VoxelColor* color, std::string* reason) {
   // What the previous span leaves for this one: its S, its E and its bottom colours.
   int previous_s = 0, previous_e = 0, bottom_count = 0;
   const uint8_t* bottom_colours = nullptr;
@@ -66,6 +67,7 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
       // end just above A.
       *solid |= bit_run(64 - a, a - previous_s);
       for (int i = 0; i < bottom_count; ++i) color[63 - (a - bottom_count + i)] = decode_fixed32(bottom_colours + 4 * i);
+      *coloured |= bit_run(64 - a, bottom_count);
     }
     int top_count = e - s + 1;
     if (n != 0 && n - 1 < top_count)
@@ -74,6 +76,7 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
     const size_t length = span_length(*fields);
     if (bytes.size() - *pos < length) return refuse(reason, x, y, span, "the file ends inside the span's colours");
     for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = decode_fixed32(header + 4 + 4 * i);
+    if (top_count > 0) *coloured |= bit_run(64 - s - top_count, top_count);
     *pos += length;
     if (n == 0) {
       *solid |= bit_run(0, 64 - s);
@@ -92,10 +95,10 @@ bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* re
   size_t pos = 0;
   for (int y = 0; y < kWorldY; ++y) {
     for (int x = 0; x < kWorldX; ++x) {
-      uint64_t solid = 0;
-      VoxelColor color[kWorldZ] = {};
-      const bool read = read_column(bytes, &pos, x, y, &solid, color, reason);
-      set_column(world, x, y, solid, color);
+      uint64_t solid = 0, coloured = 0;
+      VoxelColor color[kWorldZ];
+      const bool read = read_column(bytes, &pos, x, y, &solid, &coloured, color, reason);
+      set_column(world, x, y, solid, coloured, color);
       if (!read) return false;
     }
   }

@@ -222,14 +222,26 @@ void paint_voxel(VoxelWorld& world, int x, int y, int z, VoxelColor colour) {
   store_cells(world, static_cast<size_t>(voxel_index(x, y, z)), 1, value);
 }
 
-void set_column(VoxelWorld& world, int x, int y, uint64_t solid, const VoxelColor colours[kWorldZ]) {
+void set_column(VoxelWorld& world, int x, int y, uint64_t solid, uint64_t coloured, const VoxelColor colours[kWorldZ]) {
   const size_t first = static_cast<size_t>(voxel_index(x, y, 0));
-  for (int z = 0; z < kWorldZ;) {
-    // Runs of one colour take one lookup and one store.
-    int end = z + 1;
-    while (end < kWorldZ && colours[end] == colours[z]) ++end;
-    store_cells(world, first + static_cast<size_t>(z), end - z, cell_value(world, colours[z]));
-    z = end;
+  uint8_t* cells = world.cells.get();
+  switch (world.cell_bytes) {
+    case 1:
+      std::memset(cells + first, 0, kWorldZ);
+      break;
+    case 2:
+      std::memset(cells + 2 * first, 0, 2 * kWorldZ);
+      break;
+    default:
+      std::memset(cells + 4 * first, 0, 4 * kWorldZ);
+      break;
+  }
+  for (; coloured != 0; coloured &= coloured - 1) {
+    const int z = __builtin_ctzll(coloured);
+    const uint32_t value = cell_value(world, colours[z]);
+    const size_t cell = first + static_cast<size_t>(z);
+    if (world.cell_bytes == 1) cells[cell] = static_cast<uint8_t>(value);
+    else store_cells(world, cell, 1, value);
   }
   column_words(world)[column_index(x, y)] = solid;
 }

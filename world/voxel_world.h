@@ -69,9 +69,10 @@ void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1,
 void paint_voxel(VoxelWorld& world, int x, int y, int z, VoxelColor colour);
 
 // Sets column (x, y) whole: voxel z is solid when bit z of solid is set, and takes colour
-// colours[z] (which may be 0 on a solid voxel: a map stores no colour for hidden voxels).
+// colours[z] when bit z of coloured is set, else colour 0 (a solid voxel may have colour 0:
+// a map stores no colour for hidden voxels). colours[z] is read only for those bits.
 // REQUIRES: 0 <= x, y < 512.
-void set_column(VoxelWorld& world, int x, int y, uint64_t solid, const VoxelColor colours[kWorldZ]);
+void set_column(VoxelWorld& world, int x, int y, uint64_t solid, uint64_t coloured, const VoxelColor colours[kWorldZ]);
 
 // 1 when voxel (x, y, z) is solid and one of its six face neighbours inside the world
 // is air; neighbours outside the world never count as air. 0 otherwise.

@@ -142,9 +142,11 @@ TEST_F(VoxelWorldTest, PaintSetColumnAndColumnColours) {
   VoxelColor colours[kWorldZ] = {};
   colours[0] = 0x80AAAAAA;
   colours[63] = 0x80BBBBBB;  // voxel 1 is solid with colour 0, as a map's hidden voxels are
-  set_column(world_, 3, 4, (uint64_t{1} << 63) | 3, colours);
+  colours[2] = 0x80CCCCCC;   // not marked as coloured: not read
+  set_column(world_, 3, 4, (uint64_t{1} << 63) | 3, (uint64_t{1} << 63) | 1, colours);
   EXPECT_EQ(solid_column(world_, 3, 4), (uint64_t{1} << 63) | 3);
   EXPECT_EQ(voxel_color(world_, 3, 4, 1), 0u);
+  EXPECT_EQ(voxel_color(world_, 3, 4, 2), 0u);
   EXPECT_EQ(voxel_color(world_, 3, 4, 5), 0u);  // set_column sets every colour
   VoxelColor got[kWorldZ] = {};
   got[10] = 7;
