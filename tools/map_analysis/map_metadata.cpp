@@ -24,6 +24,56 @@ std::vector<MetaPlace> places_at_height(const PlaceSet& set, int z) {
 
 int64_t squared(int64_t v) { return v * v; }
 
+// A coordinate's distance from the nearer edge of the world: the same for v and 511 - v, so
+// that cells counted by it are laid alike in a building and in its mirror or half-turn image.
+int folded(int v) { return std::min(v, kWorldX - 1 - v); }
+
+// The cells of side `side` in one quarter of the world, along x or y.
+size_t cells_across(int side) { return static_cast<size_t>((kWorldX / 2 + side - 1) / side); }
+
+// The cell of side `side` that place p falls in: counted on folded coordinates within each
+// quarter of the world (x and y below or above the middle), so that a cell never holds a
+// column and its mirror image.
+size_t cell_of(const MetaPlace& p, int side) {
+  const size_t across = cells_across(side);
+  const size_t quarter = (p.x < kWorldX / 2 ? 0 : 1) + (p.y < kWorldY / 2 ? 0 : 2);
+  return (quarter * across + static_cast<size_t>(folded(p.y) / side)) * across + static_cast<size_t>(folded(p.x) / side);
+}
+
+// How many cells of side `side` hold at least one of places.
+size_t cells_taken(const std::vector<MetaPlace>& places, int side) {
+  std::vector<bool> taken(4 * cells_across(side) * cells_across(side));
+  size_t count = 0;
+  for (const MetaPlace& p : places) {
+    const size_t c = cell_of(p, side);
+    if (!taken[c]) {
+      taken[c] = true;
+      ++count;
+    }
+  }
+  return count;
+}
+
+// One place of each cell of side `side` that holds any: the one with the smallest folded y,
+// then the smallest folded x. In file order.
+std::vector<MetaPlace> one_a_cell(const std::vector<MetaPlace>& places, int side) {
+  std::vector<int> chosen(4 * cells_across(side) * cells_across(side), -1);
+  for (size_t i = 0; i < places.size(); ++i) {
+    const size_t c = cell_of(places[i], side);
+    const MetaPlace& p = places[i];
+    if (chosen[c] < 0) {
+      chosen[c] = static_cast<int>(i);
+      continue;
+    }
+    const MetaPlace& q = places[static_cast<size_t>(chosen[c])];
+    if (std::pair(folded(p.y), folded(p.x)) < std::pair(folded(q.y), folded(q.x))) chosen[c] = static_cast<int>(i);
+  }
+  std::vector<MetaPlace> picked;
+  for (size_t i = 0; i < places.size(); ++i)
+    if (chosen[cell_of(places[i], side)] == static_cast<int>(i)) picked.push_back(places[i]);
+  return picked;
+}
+
 // The first of places nearest (in x and y) to the point (cx2 / 2, cy2 / 2), among those
 // that far_from allows; nothing when it allows none. Halves are kept as doubled integers,
 // so the comparison is exact.
@@ -63,8 +113,9 @@ std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector
   const size_t share = kMaxSpawns / storeys.size();
   for (int z : storeys) {
     const std::vector<MetaPlace> at = places_at_height(candidates, z);
-    const size_t step = at.size() <= share ? 1 : (at.size() + share - 1) / share;
-    for (size_t i = 0; i < at.size(); i += step) spawns.push_back(at[i]);
+    int cell = 1;
+    while (cells_taken(at, cell) > share) ++cell;
+    for (const MetaPlace& p : one_a_cell(at, cell)) spawns.push_back(p);
   }
   return spawns;
 }

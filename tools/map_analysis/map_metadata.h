@@ -49,9 +49,13 @@ PlaceSet team_candidates(const PlaceSet& own_start, const PlaceSet& other_reach,
 std::vector<int> spawn_storeys(const std::vector<int>& map_storeys, const PlaceSet& candidates);
 
 // The spawns from candidates on storeys (rising heights): with S storeys each gives at most
-// s = kMaxSpawns / S places. A storey with c <= s candidates gives all of them, one with
-// more those at positions 0, k, 2k, ... (k = ceil(c / s)) in file order (y, then x).
-// Storeys in order, file order within each.
+// s = kMaxSpawns / S places. Each quarter of the world (x and y below or above 256) is cut
+// into square cells of side g counted from the world's edges (a cell holds the columns of
+// one quarter whose min(x, 511 - x) / g and min(y, 511 - y) / g agree), and a storey gives one candidate of
+// each cell that holds any: the one with the smallest min(y, 511 - y), then min(x, 511 - x),
+// with g the smallest side that gives at most s (g = 1: all of them). So spawns spread
+// evenly over the storey, and a building that is its own mirror or half-turn image gives
+// both teams mirror-image spawns. Storeys in order, file order (y, then x) within each.
 std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector<int>& storeys);
 
 // The flag: on the lowest storey, the candidate nearest the middle of that storey's

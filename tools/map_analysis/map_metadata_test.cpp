@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "tools/map_analysis/column_masks.h"
@@ -50,16 +53,17 @@ TEST(ChooseMapMetadata, CandidatesAreReachedBothWays) {
   EXPECT_EQ(green.candidates, 112 * 257);
   EXPECT_EQ(blue.storeys, std::vector<int>{2});
   EXPECT_EQ(green.storeys, std::vector<int>{2});
-  // 29,039 candidates on one storey: every 29th (29 = ceil(29,039 / 1,024)) in file order.
-  ASSERT_EQ(blue.spawns.size(), 1002u);
+  // 29,039 candidates on one storey: cells of side 6 (side 5 takes 23 x 54 = 1,242 cells),
+  // 20 across x (folded x 16-128) by 22 below y 256 (128-255) and 22 above (folded 127-255).
+  ASSERT_EQ(blue.spawns.size(), 880u);
   EXPECT_TRUE(same(blue.spawns[0], {16, 128, 2}));
-  EXPECT_TRUE(same(blue.spawns[1], {45, 128, 2}));
+  EXPECT_TRUE(same(blue.spawns[1], {18, 128, 2}));
   for (const MetaPlace& p : blue.spawns) {
     EXPECT_FALSE(p.x == 50 && p.y == 200);
     EXPECT_FALSE(p.x == 60 && p.y == 210);
   }
-  // 28,784 candidates: every 29th again, 993 of them.
-  EXPECT_EQ(green.spawns.size(), 993u);
+  // Green's x 384-495 folds to 16-127: the same 20 by 44 cells.
+  EXPECT_EQ(green.spawns.size(), 880u);
   // The flag in the middle of the area (72, 256); the base on the same, only storey is the
   // nearest candidate 16 away, straight along x or y: (72, 240) comes first in file order.
   ASSERT_TRUE(blue.flag && blue.base);
@@ -154,18 +158,15 @@ TEST(ChooseMapMetadata, NothingForAPartOfAMap) {
   EXPECT_FALSE(choose_map_metadata(solid, {default_start_areas()[0]}));
 }
 
-TEST(PickSpawns, EachStoreyGivesItsShareEvenlyInFileOrder) {
+TEST(PickSpawns, AllCandidatesWhileTheyFitTheShare) {
   struct Case {
     const char* what;
-    std::vector<int> counts;  // candidates on storeys 2, 19, 36, ... (in that order)
-    std::vector<size_t> steps;  // the k of each storey
+    std::vector<int> counts;  // candidates on storeys 2, 19, 36, ... (in that order), each within its share
   };
   const Case cases[] = {
-      {"one storey that fits exactly", {1024}, {1}},
-      {"one storey just past its share", {1025}, {2}},             // 513 of them
-      {"a small storey and a large one", {10, 2000}, {1, 4}},      // s = 512: 10 + 500
-      {"three storeys share 341 each", {341, 342, 5}, {1, 2, 1}},  // 341 + 171 + 5
-      {"a share that divides unevenly", {5000}, {5}},              // ceil(5000 / 1024) = 5: 1000
+      {"one storey that fits exactly", {1024}},
+      {"two storeys of 512", {512, 512}},
+      {"three storeys within 341 each", {341, 5, 340}},
   };
   for (const Case& c : cases) {
     PlaceSet candidates;
@@ -177,17 +178,67 @@ TEST(PickSpawns, EachStoreyGivesItsShareEvenlyInFileOrder) {
     const std::vector<MetaPlace> spawns = pick_spawns(candidates, storeys);
     size_t at = 0;
     for (size_t i = 0; i < c.counts.size(); ++i) {
-      const size_t count = c.counts[i];
-      for (size_t position = 0; position < count; position += c.steps[i], ++at) {
+      for (int position = 0; position < c.counts[i]; ++position, ++at) {
         ASSERT_LT(at, spawns.size()) << c.what;
-        const MetaPlace expected = {static_cast<int>(position % kWorldX), static_cast<int>(position / kWorldX), storeys[i]};
+        const MetaPlace expected = {position % kWorldX, position / kWorldX, storeys[i]};
         ASSERT_TRUE(same(spawns[at], expected)) << c.what << ": spawn " << at;
       }
     }
     EXPECT_EQ(spawns.size(), at) << c.what;
-    EXPECT_LE(spawns.size(), static_cast<size_t>(kMaxSpawns)) << c.what;
   }
   EXPECT_TRUE(pick_spawns(PlaceSet{}, {2}).empty());
+}
+
+TEST(PickSpawns, OneACellOfTheSmallestSideThatFits) {
+  // The blue start area's columns, x 16-128, y 128-384, all candidates on one storey. Folded
+  // x runs 16-128; y 128-255 folds to 128-255 and y 256-384, in the other quarter, to
+  // 127-255. Side 5 takes 23 x (27 + 27) = 1,242 cells, over 1,024; side 6 takes
+  // (21 - 2 + 1) x ((42 - 21 + 1) + (42 - 21 + 1)) = 20 x 44 = 880.
+  PlaceSet candidates;
+  add_box(candidates, 16, 128, 128, 384, 2);
+  const std::vector<MetaPlace> spawns = pick_spawns(candidates, {2});
+  EXPECT_EQ(spawns.size(), 880u);
+  // Each cell's place nearest the world's edges: folded x and y multiples of 6 but where the
+  // area cuts a cell (folded x 16 in the cell 12-17, folded y 128 and 127 in the cell 126-131).
+  for (const MetaPlace& p : spawns) {
+    const int fx = std::min(p.x, 511 - p.x), fy = std::min(p.y, 511 - p.y);
+    EXPECT_TRUE(fx % 6 == 0 || fx == 16) << p.x << " " << p.y;
+    EXPECT_TRUE(fy % 6 == 0 || fy == 128 || fy == 127) << p.x << " " << p.y;
+  }
+  // Shared out over two storeys (512 each): side 7 takes 17 x (19 + 19) = 646 cells; side 8
+  // takes 15 x (16 + 17) = 495 on each storey.
+  add_box(candidates, 16, 128, 128, 384, 19);
+  EXPECT_EQ(pick_spawns(candidates, {2, 19}).size(), 990u);
+}
+
+TEST(PickSpawns, MirrorImageAreasGetMirrorImageSpawns) {
+  // Two areas that are each other's mirror image across x = 255.5, the candidates a pattern
+  // that is not symmetric in itself; the old every-k-th rule gave the two different columns.
+  PlaceSet blue, green;
+  for (int x = 16; x <= 127; ++x)
+    for (int y = 128; y <= 384; ++y)
+      if ((x * 7 + y * 3) % 5 != 0) {
+        add_box(blue, x, x, y, y, 2);
+        add_box(green, 511 - x, 511 - x, y, y, 2);
+      }
+  const std::vector<MetaPlace> b = pick_spawns(blue, {2});
+  const std::vector<MetaPlace> g = pick_spawns(green, {2});
+  ASSERT_EQ(b.size(), g.size());
+  ASSERT_LE(b.size(), static_cast<size_t>(kMaxSpawns));
+  std::set<std::pair<int, int>> mirrored;
+  for (const MetaPlace& p : g) mirrored.insert({511 - p.x, p.y});
+  for (const MetaPlace& p : b) EXPECT_EQ(mirrored.count({p.x, p.y}), 1u) << p.x << " " << p.y;
+}
+
+TEST(PickSpawns, CandidatesOffEveryGridLineStillGiveSpawns) {
+  // Candidates only in odd columns and rows: a sample on fixed grid lines through even
+  // coordinates would give this storey none.
+  PlaceSet candidates;
+  for (int x = 17; x <= 127; x += 2)
+    for (int y = 129; y <= 383; y += 2) add_box(candidates, x, x, y, y, 19);
+  const std::vector<MetaPlace> spawns = pick_spawns(candidates, {2, 19});
+  EXPECT_GT(spawns.size(), 256u);
+  EXPECT_LE(spawns.size(), 512u);
 }
 
 TEST(PickEntities, FlagInTheMiddleBaseHighAndFarEnough) {
