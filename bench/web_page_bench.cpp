@@ -28,7 +28,7 @@ const std::vector<uint8_t>& default_map_bytes() {
     OptionTable options;
     options.entries[static_cast<unsigned char>('v')] = std::string(GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90");
     FILE* quiet = std::fopen("/dev/null", "w");
-    if (!world.solid || !quiet) return std::vector<uint8_t>{};
+    if (!world_allocated(world) || !quiet) return std::vector<uint8_t>{};
     run_generation(world, lists, random, options, 0, quiet);
     std::fclose(quiet);
     return encode_map(world);
@@ -39,7 +39,7 @@ const std::vector<uint8_t>& default_map_bytes() {
 bool read_default_map(VoxelWorld& world) {
   world = make_voxel_world();
   std::string reason;
-  return world.solid && !default_map_bytes().empty() && read_map(default_map_bytes(), world, &reason);
+  return world_allocated(world) && !default_map_bytes().empty() && read_map(default_map_bytes(), world, &reason);
 }
 
 void BM_PageAnalysis(benchmark::State& state) {
