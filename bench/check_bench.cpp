@@ -22,6 +22,9 @@
 #include "tools/check/check_main.h"
 #include "tools/check/check_text.h"
 #include "tools/check/map_check.h"
+#include "tools/map_analysis/balance.h"
+#include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/map_metadata.h"
 #include "world/map_reader.h"
 #include "world/map_writer.h"
 #include "world/stacked_mazes_test_support.h"
@@ -147,6 +150,34 @@ void BM_VxlcheckDefaultMapWithJson(benchmark::State& state) {
   run_vxlcheck(state, bench_maps().default_path, {"--json", bench_maps().dir + "/default.json"});
 }
 BENCHMARK(BM_VxlcheckDefaultMapWithJson)->Unit(benchmark::kMillisecond);
+
+// The balance of a map alone: the shortest walks between the spawns, flags and bases that
+// the metadata chooses (the metadata's own choice not timed), routes included.
+void balance_of(benchmark::State& state, const std::string& path) {
+  VoxelWorld world = make_voxel_world();
+  ReadProblem problem;
+  if (path.empty() || !world.solid || !read_map_file(path, world, &problem)) {
+    state.SkipWithError("cannot read the map");
+    return;
+  }
+  const ColumnMasks masks = make_column_masks(world);
+  const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
+  const std::optional<MapMetadata> metadata = choose_map_metadata(solid, default_start_areas());
+  if (!metadata) {
+    state.SkipWithError("no metadata");
+    return;
+  }
+  for (auto _ : state) {
+    std::optional<MapBalance> balance = find_map_balance(solid, *metadata, true);
+    benchmark::DoNotOptimize(balance);
+  }
+}
+
+void BM_BalanceDefaultMap(benchmark::State& state) { balance_of(state, bench_maps().default_path); }
+BENCHMARK(BM_BalanceDefaultMap)->Unit(benchmark::kMillisecond);
+
+void BM_BalanceStackedMazes(benchmark::State& state) { balance_of(state, bench_maps().maze_path); }
+BENCHMARK(BM_BalanceStackedMazes)->Unit(benchmark::kMillisecond);
 
 void BM_CheckStackedMazes(benchmark::State& state) { check_map(state, bench_maps().maze_path); }
 BENCHMARK(BM_CheckStackedMazes)->Unit(benchmark::kMillisecond);

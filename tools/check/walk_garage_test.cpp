@@ -3,9 +3,8 @@
 // stairs, and the unreachable tops of walls, rails and cars.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
-#include "driver/generation.h"
+#include "driver/default_map_test_support.h"
 #include "tools/check/map_check.h"
 #include "tools/map_analysis/walk_test_support.h"
 #include "world/map_test_support.h"
@@ -18,15 +17,7 @@ class DefaultMapWalkTest : public testing::Test {
   static void SetUpTestSuite() {
     VoxelWorld world = make_voxel_world();
     ASSERT_TRUE(world_allocated(world));
-    GarageLists lists;
-    RandomState random;
-    random_seed(random, 1337);
-    OptionTable options;
-    options.entries[static_cast<unsigned char>('v')] = std::string(GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90");
-    FILE* quiet = std::fopen("/dev/null", "w");
-    ASSERT_NE(quiet, nullptr);
-    run_generation(world, lists, random, options, 0, quiet);
-    std::fclose(quiet);
+    ASSERT_TRUE(make_default_map(world));
     std::vector<uint8_t> bytes = encode_and_reload(world);
     std::string reason;
     std::optional<CheckReport> report = make_check_report(world, bytes, default_start_areas(), &reason);

@@ -17,11 +17,6 @@ namespace garagegen {
 inline constexpr int kMaxSpawns = 1024;      // spawn places listed for one team, at most
 inline constexpr int kEntitySpacing = 16;    // least horizontal distance between flag and base
 
-// A place by the solid voxel stood on: drawing order, z = 0 at the ground.
-struct MetaPlace {
-  int x, y, z;
-};
-
 // What one team gets.
 struct TeamMetadata {
   std::string name;            // the team's start area name: "blue" or "green"

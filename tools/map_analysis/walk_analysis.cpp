@@ -168,6 +168,14 @@ PlaceSet spread(std::span<const uint64_t> solid, const PlaceSet& seeds, Prepare 
 
 uint64_t column_places(uint64_t column) { return column & open_above(column); }
 
+uint64_t walking_moves_into(uint64_t from, uint64_t at, uint64_t to) {
+  return moves_into(forward_moves(from, at, false), to);
+}
+
+uint64_t walking_moves_out_of(uint64_t into, uint64_t at, uint64_t from) {
+  return moves_out_of(backward_moves(into, at, false), from);
+}
+
 PlaceSet find_places(std::span<const uint64_t> solid) {
   PlaceSet places;
   if (solid.size() != kColumnCount) return places;

@@ -30,6 +30,11 @@ struct PlaceSet {
   std::vector<uint64_t> words;
 };
 
+// One place by the solid voxel stood on: drawing order, z = 0 at the ground.
+struct MetaPlace {
+  int x, y, z;
+};
+
 // The headroom and reach that the moves allow, as the walk report states them.
 inline constexpr int kWalkHeadroom = 3;      // air cells a place needs above its voxel
 inline constexpr int kWalkStepUp = 1;        // a step climbs this much
@@ -39,6 +44,16 @@ inline constexpr int kWalkMaxDrop = 19;      // the longest fall (z - z') that a
 
 // The places of one column whose solid flags are column.
 uint64_t column_places(uint64_t column);
+
+// The places of the neighbouring column whose solid flags are to that one walking move
+// (a step or a walk or fall) leads to from the places from of the column whose solid
+// flags are at.
+uint64_t walking_moves_into(uint64_t from, uint64_t at, uint64_t to);
+
+// The places of the neighbouring column whose solid flags are from from which one walking
+// move leads into the places into of the column whose solid flags are at: the same moves
+// taken backwards.
+uint64_t walking_moves_out_of(uint64_t into, uint64_t at, uint64_t from);
 
 // Every place of the map. solid: the per-column solid masks, kColumnCount words (bit z =
 // voxel z solid). Returns empty words when solid does not hold kColumnCount words.

@@ -172,43 +172,8 @@ TEST(ReachFrom, DropsSeedsThatAreNoPlace) {
   EXPECT_TRUE(reach_from(world.solid, PlaceSet{}, true).words.empty());
 }
 
-// The rules read plainly, one place at a time, as an independent reference.
-bool is_solid(const MaskWorld& world, int x, int y, int z) {
-  if (z >= kWorldZ) return false;
-  return (world.solid[index_of(x, y)] >> z) & 1;
-}
-
-bool is_place(const MaskWorld& world, int x, int y, int z) {
-  return z >= 0 && z < kWorldZ && is_solid(world, x, y, z) && !is_solid(world, x, y, z + 1) &&
-         !is_solid(world, x, y, z + 2) && !is_solid(world, x, y, z + 3);
-}
-
-struct Place {
-  int x, y, z;
-};
-
-std::vector<Place> reference_moves(const MaskWorld& world, Place from, bool jumping) {
-  std::vector<Place> to;
-  const int dx[] = {1, -1, 0, 0}, dy[] = {0, 0, 1, -1};
-  for (int i = 0; i < 4; ++i) {
-    int x = from.x + dx[i], y = from.y + dy[i], z = from.z;
-    if (x < 0 || x >= kWorldX || y < 0 || y >= kWorldY) continue;
-    if (is_place(world, x, y, z + 1)) to.push_back({x, y, z + 1});
-    if (jumping && is_place(world, x, y, z + 2) && !is_solid(world, from.x, from.y, z + 4))
-      to.push_back({x, y, z + 2});
-    if (!is_solid(world, x, y, z + 1) && !is_solid(world, x, y, z + 2) && !is_solid(world, x, y, z + 3)) {
-      int below = z;
-      while (below >= 0 && !is_solid(world, x, y, below)) --below;
-      if (below >= 0 && z - below < 20) to.push_back({x, y, below});  // a drop of 20 kills
-    }
-  }
-  return to;
-}
-
-// The rough worlds below stand in the corner x, y 0-7; the columns beyond are empty, so no
-// move leaves the corner and the reference keeps its places in 8 x 8 words.
-constexpr int kCorner = 8;
-
+// The rough worlds (random_world) stand in the corner x, y 0-7; the columns beyond are
+// empty, so no move leaves the corner and the reference keeps its places in 8 x 8 words.
 std::vector<uint64_t> reference_reach(const MaskWorld& world, Place from, bool jumping) {
   std::vector<uint64_t> reached(kCorner * kCorner);
   std::vector<Place> stack{from};
@@ -233,26 +198,6 @@ std::vector<uint64_t> corner_of(const PlaceSet& set) {
   for (int x = 0; x < kCorner; ++x)
     for (int y = 0; y < kCorner; ++y) corner[x * kCorner + y] = set.words[index_of(x, y)];
   return corner;
-}
-
-// Heights, overhangs and ceilings drawn at random in the corner, against the world's edge
-// so that the edge is met too; tall worlds add a voxel between 14 and 45 now and then, so
-// that falls near the drop limit of 19 come up.
-MaskWorld random_world(unsigned seed, bool tall = false) {
-  MaskWorld world;
-  std::mt19937 random(seed);
-  for (int x = 0; x < kCorner; ++x) {
-    for (int y = 0; y < kCorner; ++y) {
-      uint64_t column = 0;
-      int floor = static_cast<int>(random() % 6);
-      if (random() % 8 != 0) column |= (uint64_t{2} << floor) - 1;  // now and then an empty column
-      for (int i = 0; i < 3; ++i) column |= uint64_t{1} << (random() % 14);
-      if (random() % 5 == 0) column |= uint64_t{1} << 63;
-      if (tall && random() % 2 == 0) column |= uint64_t{1} << (14 + random() % 32);
-      world.solid[index_of(x, y)] = column;
-    }
-  }
-  return world;
 }
 
 std::vector<Place> places_of(const PlaceSet& places) {

@@ -1,0 +1,105 @@
+#include "tools/map_analysis/balance.h"
+
+#include <algorithm>
+
+namespace garagegen {
+
+SpawnWalks sum_up_walks(std::span<const int> distances) {
+  SpawnWalks walks;
+  walks.spawns = static_cast<int64_t>(distances.size());
+  std::vector<int> reached;
+  for (int d : distances) {
+    if (d == kNoWalk) ++walks.unreached;
+    else reached.push_back(d);
+  }
+  if (reached.empty()) return walks;
+  std::sort(reached.begin(), reached.end());
+  walks.min = reached.front();
+  walks.median = reached[(reached.size() - 1) / 2];
+  walks.max = reached.back();
+  return walks;
+}
+
+std::optional<double> balance_ratio(int a, int b) {
+  if (a == kNoWalk || b == kNoWalk) return std::nullopt;
+  const int small = std::min(a, b), large = std::max(a, b);
+  if (large == 0) return 1.0;
+  if (small == 0) return std::nullopt;
+  return static_cast<double>(large) / small;
+}
+
+namespace {
+
+// The median of walks, or kNoWalk when no spawn reaches.
+int median_or_none(const SpawnWalks& walks) { return walks.unreached < walks.spawns ? walks.median : kNoWalk; }
+
+}  // namespace
+
+void find_balance_ratios(MapBalance& balance) {
+  balance.attack_ratio.reset();
+  balance.defence_ratio.reset();
+  balance.capture_ratio.reset();
+  if (balance.teams.size() != 2) return;
+  const TeamBalance &blue = balance.teams[0], &green = balance.teams[1];
+  balance.attack_ratio = balance_ratio(median_or_none(blue.to_enemy_flag), median_or_none(green.to_enemy_flag));
+  balance.defence_ratio = balance_ratio(median_or_none(blue.to_own_flag), median_or_none(green.to_own_flag));
+  balance.capture_ratio = balance_ratio(blue.capture, green.capture);
+}
+
+std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, const MapMetadata& metadata,
+                                           bool routes) {
+  if (solid.size() != kColumnCount || metadata.teams.size() != 2) return std::nullopt;
+  MapBalance balance;
+  WalkSearchSpace space;
+  for (const TeamMetadata& team : metadata.teams) balance.teams.push_back(TeamBalance{team.name, {}, {}, kNoWalk, {}, {}});
+  // One backward search per flag gives both teams' spawns' walks to it.
+  std::vector<int> to_flag[2][2];  // [flag's team][spawns' team]
+  for (int owner = 0; owner < 2; ++owner) {
+    const TeamMetadata& team = metadata.teams[static_cast<size_t>(owner)];
+    for (int walker = 0; walker < 2; ++walker) {
+      const std::vector<MetaPlace>& spawns = metadata.teams[static_cast<size_t>(walker)].spawns;
+      to_flag[owner][walker].assign(spawns.size(), kNoWalk);
+    }
+    if (!team.flag) continue;
+    std::vector<MetaPlace> spawns = metadata.teams[0].spawns;
+    spawns.insert(spawns.end(), metadata.teams[1].spawns.begin(), metadata.teams[1].spawns.end());
+    const std::vector<int> distances = walking_distances_to(solid, *team.flag, spawns, &space);
+    if (distances.size() != spawns.size()) return std::nullopt;
+    const auto split = distances.begin() + static_cast<std::ptrdiff_t>(metadata.teams[0].spawns.size());
+    to_flag[owner][0].assign(distances.begin(), split);
+    to_flag[owner][1].assign(split, distances.end());
+  }
+  for (int i = 0; i < 2; ++i) {
+    const int other = 1 - i;
+    const TeamMetadata& own = metadata.teams[static_cast<size_t>(i)];
+    const TeamMetadata& enemy = metadata.teams[static_cast<size_t>(other)];
+    TeamBalance& team = balance.teams[static_cast<size_t>(i)];
+    team.to_enemy_flag = sum_up_walks(to_flag[other][i]);
+    team.to_own_flag = sum_up_walks(to_flag[i][i]);
+    if (enemy.flag && own.base) {
+      const MetaPlace base[] = {*own.base};
+      const std::vector<int> run = walking_distances_from(solid, *enemy.flag, base, &space);
+      if (run.size() == 1) team.capture = run[0];
+    }
+    if (!routes) continue;
+    if (enemy.flag && team.to_enemy_flag.unreached < team.to_enemy_flag.spawns) {
+      const std::vector<int>& distances = to_flag[other][i];
+      const auto median = std::find(distances.begin(), distances.end(), team.to_enemy_flag.median);
+      team.attack_route =
+          shortest_walk(solid, own.spawns[static_cast<size_t>(median - distances.begin())], *enemy.flag, &space);
+    }
+    if (team.capture != kNoWalk) team.capture_route = shortest_walk(solid, *enemy.flag, *own.base, &space);
+  }
+  find_balance_ratios(balance);
+  return balance;
+}
+
+bool is_winnable(const MapBalance& balance) {
+  if (balance.teams.empty()) return false;
+  for (const TeamBalance& team : balance.teams) {
+    if (team.to_enemy_flag.spawns == 0 || team.to_enemy_flag.unreached > 0 || team.capture == kNoWalk) return false;
+  }
+  return true;
+}
+
+}  // namespace garagegen

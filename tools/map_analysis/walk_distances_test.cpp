@@ -1,0 +1,110 @@
+#include "tools/map_analysis/walk_distances.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/walk_test_support.h"
+
+namespace garagegen {
+namespace {
+
+// A corridor one column wide along y = 100, x 0-30, floor at 0: a step up of one at x 10,
+// then a block standing 5 higher at x 20-24 that no move climbs but a fall leaves on either
+// side (5 down to x 19, 6 down to x 25).
+MaskWorld corridor() {
+  MaskWorld world;
+  fill(world, 0, 9, 100, 100, 0, 0);
+  fill(world, 10, 19, 100, 100, 0, 1);   // one step up at x 10
+  fill(world, 20, 24, 100, 100, 0, 6);   // 5 higher: not climbed from x 19
+  fill(world, 25, 30, 100, 100, 0, 0);   // the floor again, 6 below the block's top
+  return world;
+}
+
+TEST(WalkingDistances, CountOneForEachMoveAlongACorridor) {
+  const MaskWorld world = corridor();
+  const std::vector<MetaPlace> targets = {
+      {0, 100, 0}, {9, 100, 0}, {10, 100, 1}, {19, 100, 1}, {20, 100, 6}, {25, 100, 0}, {30, 100, 0},
+      {5, 100, 3},  // no place
+      {-1, 100, 0},  // outside the world
+  };
+  // From the west end: nine walks, a step, nine walks; the wall is never reached.
+  EXPECT_EQ(walking_distances_from(world.solid, {0, 100, 0}, targets),
+            (std::vector<int>{0, 9, 10, 19, kNoWalk, kNoWalk, kNoWalk, kNoWalk, kNoWalk}));
+  // From the block's west end: a fall of 5 west, then nine walks, a step down, nine walks;
+  // east four walks, a fall of 6 onto x 25, five walks.
+  EXPECT_EQ(walking_distances_from(world.solid, {20, 100, 6}, targets),
+            (std::vector<int>{20, 11, 10, 1, 0, 5, 10, kNoWalk, kNoWalk}));
+  // Backward: the moves into (19, 100, 1) from each target.
+  EXPECT_EQ(walking_distances_to(world.solid, {19, 100, 1}, targets),
+            (std::vector<int>{19, 10, 9, 0, 1, kNoWalk, kNoWalk, kNoWalk, kNoWalk}));
+  // A start that is no place reaches nothing; a map part gives no result.
+  EXPECT_EQ(walking_distances_from(world.solid, {5, 100, 3}, targets), std::vector<int>(targets.size(), kNoWalk));
+  EXPECT_TRUE(walking_distances_from(std::span<const uint64_t>(world.solid.data(), 10), {0, 100, 0}, targets).empty());
+}
+
+TEST(ShortestWalk, FollowsTheCorridorAndRefusesWhatNoWalkReaches) {
+  const MaskWorld world = corridor();
+  const std::vector<MetaPlace> walk = shortest_walk(world.solid, {20, 100, 6}, {27, 100, 0});
+  ASSERT_EQ(walk.size(), 8u);
+  const int heights[] = {6, 6, 6, 6, 6, 0, 0, 0};
+  for (size_t i = 0; i < walk.size(); ++i) {
+    EXPECT_EQ(walk[i].x, 20 + static_cast<int>(i));
+    EXPECT_EQ(walk[i].y, 100);
+    EXPECT_EQ(walk[i].z, heights[i]) << i;
+  }
+  EXPECT_TRUE(shortest_walk(world.solid, {27, 100, 0}, {20, 100, 6}).empty()) << "a fall is no climb";
+  EXPECT_TRUE(shortest_walk(world.solid, {5, 100, 3}, {5, 100, 0}).empty()) << "no place";
+  const std::vector<MetaPlace> still = shortest_walk(world.solid, {3, 100, 0}, {3, 100, 0});
+  ASSERT_EQ(still.size(), 1u);
+  EXPECT_EQ(still[0].x, 3);
+}
+
+TEST(ShortestWalk, TakesTheFirstNeighbourOfEqualWalks) {
+  // An open floor: from (10, 10) to (12, 12) every walk of four moves is shortest. Taken
+  // back from the end, x - 1 comes first each time while it is on a shortest walk.
+  MaskWorld world;
+  fill(world, 0, 20, 0, 20, 0, 0);
+  const std::vector<MetaPlace> walk = shortest_walk(world.solid, {10, 10, 0}, {12, 12, 0});
+  ASSERT_EQ(walk.size(), 5u);
+  const int xs[] = {10, 10, 10, 11, 12}, ys[] = {10, 11, 12, 12, 12};
+  for (size_t i = 0; i < walk.size(); ++i) {
+    EXPECT_EQ(walk[i].x, xs[i]) << i;
+    EXPECT_EQ(walk[i].y, ys[i]) << i;
+  }
+}
+
+// The searches on whole column words against a plain breadth-first search over numbered
+// places, on rough worlds (random_world) that hold steps, ledges, pits, ceilings and long
+// falls.
+TEST(WalkingDistances, AgreeWithAPlainBreadthFirstSearch) {
+  WalkSearchSpace space;  // one for all the searches, as a caller with many searches keeps it
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    const MaskWorld world = random_world(seed, seed > 8);
+    const PlainWalkGraph graph = plain_walk_graph(world, kCorner);
+    std::vector<MetaPlace> all;
+    for (const Place& p : graph.places) all.push_back({p.x, p.y, p.z});
+    for (size_t start = seed % 7; start < all.size(); start += 7) {
+      const std::vector<int> forward = plain_distances(graph, static_cast<int>(start), false);
+      const std::vector<int> backward = plain_distances(graph, static_cast<int>(start), true);
+      EXPECT_EQ(walking_distances_from(world.solid, all[start], all, &space), forward) << "seed " << seed << " from " << start;
+      EXPECT_EQ(walking_distances_to(world.solid, all[start], all, &space), backward) << "seed " << seed << " to " << start;
+      for (size_t end = start % 3; end < all.size(); end += 9) {
+        const std::vector<MetaPlace> walk = shortest_walk(world.solid, all[start], all[end], &space);
+        if (forward[end] < 0) {
+          EXPECT_TRUE(walk.empty()) << "seed " << seed;
+          continue;
+        }
+        ASSERT_EQ(walk.size(), static_cast<size_t>(forward[end]) + 1) << "seed " << seed;
+        EXPECT_TRUE(walk.front().x == all[start].x && walk.front().y == all[start].y && walk.front().z == all[start].z);
+        EXPECT_TRUE(walk.back().x == all[end].x && walk.back().y == all[end].y && walk.back().z == all[end].z);
+        EXPECT_TRUE(is_walk(world, walk)) << "seed " << seed << " from " << start << " to " << end;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace garagegen
