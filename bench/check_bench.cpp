@@ -156,7 +156,7 @@ BENCHMARK(BM_VxlcheckDefaultMapWithJson)->Unit(benchmark::kMillisecond);
 void balance_of(benchmark::State& state, const std::string& path) {
   VoxelWorld world = make_voxel_world();
   ReadProblem problem;
-  if (path.empty() || !world.solid || !read_map_file(path, world, &problem)) {
+  if (path.empty() || !world_allocated(world) || !read_map_file(path, world, &problem)) {
     state.SkipWithError("cannot read the map");
     return;
   }
