@@ -210,3 +210,61 @@ print(json.dumps([list(m['_BLUE_SPAWNS']), list(m['_GREEN_SPAWNS'])]))
   assertQuiet(opened);
   await opened.page.close();
 });
+
+// The analysis that vxlpreview --web wrote into the page.
+async function pageAnalysis(page) {
+  return JSON.parse(await page.$eval('#garagegen-analysis', (element) => element.textContent));
+}
+
+test('walking as blue starts at a blue spawn, moves with W, shows hit points; Esc goes back to orbit', async (t) => {
+  const opened = await openMap('garage', '', 800, 600);
+  const { page } = opened;
+  if (!opened.made.analysis) {
+    t.skip('this build\'s vxlpreview has no --web');
+    await page.close();
+    return;
+  }
+  const spawns = (await pageAnalysis(page)).teams.find((team) => team.name === 'blue').spawns;
+  await page.click('#walk-blue');
+  const start = await page.evaluate('window.viewer.walkState()');
+  assert.equal(start.team, 'blue');
+  assert.ok(spawns.some(([x, y]) => start.p[0] === x + 0.5 && start.p[1] === y + 0.5), `(${start.p}) is over no blue spawn`);
+  assert.equal(await page.$eval('#hud', (element) => element.hidden), false);
+  await page.keyboard.down('KeyW');
+  await page.waitForFunction((x) => window.viewer.walkState().p[0] > x + 2, { timeout: 20000 }, start.p[0]);
+  await page.keyboard.up('KeyW');
+  const walked = await page.evaluate('window.viewer.walkState()');
+  assert.ok(walked.ticks > 10, `${walked.ticks} ticks`);
+  assert.equal(await page.$eval('#health', (element) => element.textContent), '100 HP');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.evaluate('window.viewer.walkState()'), null);
+  assert.equal((await page.evaluate('window.viewer.state()')).mode, 'orbit');
+  assert.equal(await page.$eval('#hud', (element) => element.hidden), true);
+  assertQuiet(opened);
+  await page.close();
+});
+
+test('the cursor\'s readout names the voxel, its storey and who reaches it', async (t) => {
+  const opened = await openMap('garage', 'view=top&flat&overlay=&cut=13', 512, 512);
+  const { page } = opened;
+  if (!opened.made.analysis) {
+    t.skip('this build\'s vxlpreview has no --web');
+    await page.close();
+    return;
+  }
+  // A green spawn on the ground deck, away from the panel: a place both teams reach.
+  const green = (await pageAnalysis(page)).teams.find((team) => team.name === 'green').spawns;
+  const [x, y, z] = green.find(([sx, sy, sz]) => sz === 2 && sx > 300 && sy > 300);
+  await page.mouse.move(x + 0.5, y + 0.5);
+  const readout = await page.$eval('#readout', (element) => element.textContent);
+  assert.equal(readout, `x ${x}, y ${y}, z ${z} · storey 1 (height 2) · both teams reach it`);
+  // The marker map's bar along x, in a page without analysis.
+  const markers = join(dir, 'markers-plain.html');
+  writePage(build, maps.markers, markers, false);
+  await page.goto(fileUrl(markers, 'view=top&flat&overlay='));
+  await waitReady(page);
+  await page.mouse.move(300.5, 100.5);
+  assert.equal(await page.$eval('#readout', (element) => element.textContent), 'x 300, y 100, z 3 · who reaches it: from vxlpreview --web');
+  assertQuiet(opened);
+  await page.close();
+});

@@ -18,6 +18,7 @@ import { makeTopControls } from './top_controls.js';
 import * as ui from './interface.js';
 
 const DEFAULT_OVERLAYS = ['areas', 'spawns', 'entities'];
+const WALK_FOV = 75; // degrees, vertical: a player's wider view than the orbit view's
 
 const app = {
   scene: null,
@@ -40,6 +41,12 @@ const app = {
 
 function activeCamera() {
   return app.mode === 'top' ? app.scene.cameras.top : app.scene.cameras.orbit;
+}
+
+function setFov(fov) {
+  const camera = app.scene.cameras.orbit;
+  camera.fov = fov;
+  camera.updateProjectionMatrix();
 }
 
 function requestDraw() {
@@ -193,6 +200,9 @@ function startWalking(team) {
   if (!app.map || app.loading) return;
   // Blue starts at the low x end and looks towards +x, green the other way.
   app.walker = makeWalker(walkStarts(team), team === 'blue' ? 0 : Math.PI);
+  app.walker.team = team;
+  app.orbitView = { position: app.scene.cameras.orbit.position.clone(), fov: app.scene.cameras.orbit.fov };
+  setFov(WALK_FOV);
   app.mode = 'walk';
   app.orbitControls.enabled = false;
   app.topControls.enabled = false;
@@ -212,7 +222,11 @@ function stopWalking() {
   app.walker = null;
   if (document.pointerLockElement) document.exitPointerLock();
   ui.showWalking(null);
-  // Back to the orbit view, around where the walk ended.
+  // Back to the orbit view as it was.
+  const camera = app.scene.cameras.orbit;
+  camera.position.copy(app.orbitView.position);
+  setFov(app.orbitView.fov);
+  app.orbitControls.update();
   setMode('orbit');
 }
 
@@ -232,10 +246,19 @@ function readoutAt(clientX, clientY) {
 function attachInput() {
   const canvas = app.scene.renderer.domElement;
   canvas.addEventListener('pointermove', (event) => readoutAt(event.clientX, event.clientY));
+  // Mouse look: with the pointer locked, every move; where the browser gives no lock, a drag.
+  // The first move after the walk starts can carry the jump from wherever the pointer was last
+  // seen, and a browser may report a spike now and then: neither turns the view.
   document.addEventListener('mousemove', (event) => {
-    if (app.mode === 'walk' && app.walker && (document.pointerLockElement === canvas || event.buttons === 0)) {
-      look(app.walker, event.movementX || 0, event.movementY || 0);
+    if (app.mode !== 'walk' || !app.walker) return;
+    if (document.pointerLockElement !== canvas && (event.buttons & 1) === 0) return;
+    const dx = event.movementX || 0;
+    const dy = event.movementY || 0;
+    if (!app.walker.looked || Math.abs(dx) > 150 || Math.abs(dy) > 150) {
+      app.walker.looked = true;
+      return;
     }
+    look(app.walker, dx, dy);
   });
   document.addEventListener('pointerlockchange', () => {
     if (document.pointerLockElement !== canvas && app.mode === 'walk' && app.walker && app.walker.locked) stopWalking();
@@ -299,6 +322,8 @@ async function start() {
     triangles: () => app.triangles,
     // The spawn markers' places as drawn: {blue: [[x, y, z], ...], green: [...]}.
     drawnSpawns: () => (app.overlays ? drawnSpawns(app.overlays) : {}),
+    // The walk: {team, p (server coordinates), health, ticks}, or null in the orbit and top views.
+    walkState: () => (app.walker ? { team: app.walker.team, p: app.walker.player.p.slice(), health: app.walker.health, ticks: app.walker.ticks } : null),
     // What is being shown: the map's name, the mode, the cut, the overlays on.
     state: () => ({ name: app.name, mode: app.mode, cut: app.cut, overlays: [...app.shown].sort(), analysis: app.analysis !== null }),
   };

@@ -30,10 +30,11 @@ export function meshMap(map) {
   if (workers.length === 0) {
     return Promise.resolve(jobs.map(({ x0, x1 }) => ({ x0, x1, ...meshColumns(cutSlab(map, x0, x1), x0, x1) })));
   }
-  return new Promise((resolve, reject) => {
+  return new Promise((resolve) => {
     const results = new Array(jobs.length);
     let next = 0;
     let done = 0;
+    let failed = false;
     const give = (worker) => {
       if (next >= jobs.length) return;
       const job = next++;
@@ -43,6 +44,7 @@ export function meshMap(map) {
     };
     for (const worker of workers) {
       worker.onmessage = (event) => {
+        if (failed) return;
         const { job, mesh } = event.data;
         results[job] = { ...jobs[job], ...mesh };
         done += 1;
@@ -53,9 +55,17 @@ export function meshMap(map) {
           give(worker);
         }
       };
+      // A browser that starts the workers but will not run them (a page from file:// is
+      // treated strictly by some): the slabs not yet back are meshed here.
       worker.onerror = (event) => {
+        event.preventDefault();
+        if (failed) return;
+        failed = true;
         for (const w of workers) w.terminate();
-        reject(new Error(`the mesher failed: ${event.message || 'worker error'}`));
+        jobs.forEach(({ x0, x1 }, job) => {
+          if (!results[job]) results[job] = { x0, x1, ...meshColumns(cutSlab(map, x0, x1), x0, x1) };
+        });
+        resolve(results);
       };
       give(worker);
     }
