@@ -54,25 +54,17 @@ export function run(program, args) {
   return result.stdout;
 }
 
-// The page of a map: `vxlpreview MAP --web` (analysis true), or with analysis false the build's
-// template holding the map alone, as a page with a map opened in it holds it.
+// Writes the page of a map: `vxlpreview MAP --web`, or with analysis false the build's template
+// holding the map alone, as a page with a map opened in it holds it.
 export function writePage(build, mapPath, outPath, analysis = true) {
-  const vxlpreview = join(build, 'vxlpreview');
-  if (analysis && hasWebView(vxlpreview)) {
-    run(vxlpreview, [mapPath, '--web', '-o', outPath]);
-    return { analysis: true };
+  if (analysis) {
+    run(join(build, 'vxlpreview'), [mapPath, '--web', '-o', outPath]);
+    return;
   }
   const template = readFileSync(join(build, 'page', 'page_template.html'), 'utf8');
   const map = deflateSync(readFileSync(mapPath)).toString('base64');
   const data = `<script type="text/plain" id="garagegen-map">${map}</script>`;
   writeFileSync(outPath, template.replace('<!--GARAGEGEN-DATA-->', () => data));
-  return { analysis: false };
-}
-
-function hasWebView(vxlpreview) {
-  if (!existsSync(vxlpreview)) return false;
-  const usage = spawnSync(vxlpreview, ['--help'], { encoding: 'utf8' });
-  return `${usage.stdout}${usage.stderr}`.includes('--web');
 }
 
 // Opens url in a new page of the given viewport size; any request that is not for a file:,

@@ -43,10 +43,10 @@ after(async () => {
 // made no request and threw nothing.
 async function openMap(name, fragment, width, height) {
   const html = join(dir, `${name}.html`);
-  const made = writePage(build, maps[name], html);
+  writePage(build, maps[name], html);
   const opened = await openPage(browser, fileUrl(html, fragment), width, height);
   await waitReady(opened.page);
-  return { ...opened, made };
+  return opened;
 }
 
 function assertQuiet({ requests, errors }) {
@@ -185,13 +185,8 @@ test('the orbit view\'s first frame is a picture of the map', async () => {
   await opened.page.close();
 });
 
-test('the spawn markers stand on the metadata file\'s spawns', async (t) => {
+test('the spawn markers stand on the metadata file\'s spawns', async () => {
   const opened = await openMap('garage', '', 400, 300);
-  if (!opened.made.analysis) {
-    t.skip('this build\'s vxlpreview has no --web: the page holds no analysis');
-    await opened.page.close();
-    return;
-  }
   const drawn = await opened.page.evaluate('window.viewer.drawnSpawns()');
   const meta = join(dir, 'garage.txt');
   run(join(build, 'vxlcheck'), [maps.garage, '--meta', meta]);
@@ -216,14 +211,9 @@ async function pageAnalysis(page) {
   return JSON.parse(await page.$eval('#garagegen-analysis', (element) => element.textContent));
 }
 
-test('walking as blue starts at a blue spawn, moves with W, shows hit points; Esc goes back to orbit', async (t) => {
+test('walking as blue starts at a blue spawn, moves with W, shows hit points; Esc goes back to orbit', async () => {
   const opened = await openMap('garage', '', 800, 600);
   const { page } = opened;
-  if (!opened.made.analysis) {
-    t.skip('this build\'s vxlpreview has no --web');
-    await page.close();
-    return;
-  }
   const spawns = (await pageAnalysis(page)).teams.find((team) => team.name === 'blue').spawns;
   await page.click('#walk-blue');
   const start = await page.evaluate('window.viewer.walkState()');
@@ -244,14 +234,9 @@ test('walking as blue starts at a blue spawn, moves with W, shows hit points; Es
   await page.close();
 });
 
-test('the cursor\'s readout names the voxel, its storey and who reaches it', async (t) => {
+test('the cursor\'s readout names the voxel, its storey and who reaches it', async () => {
   const opened = await openMap('garage', 'view=top&flat&overlay=&cut=13', 512, 512);
   const { page } = opened;
-  if (!opened.made.analysis) {
-    t.skip('this build\'s vxlpreview has no --web');
-    await page.close();
-    return;
-  }
   // A green spawn on the ground deck, away from the panel: a place both teams reach.
   const green = (await pageAnalysis(page)).teams.find((team) => team.name === 'green').spawns;
   const [x, y, z] = green.find(([sx, sy, sz]) => sz === 2 && sx > 300 && sy > 300);
