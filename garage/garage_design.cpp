@@ -1,8 +1,12 @@
 #include "garage/garage_design.h"
 
+#include <algorithm>
+
 #include "garage/varied_plan.h"
 #include "support/number_format.h"
 #include "support/random.h"
+#include "world/start_areas.h"
+#include "world/voxel_world.h"
 
 namespace garagegen {
 
@@ -54,13 +58,17 @@ GarageDesign draw_design(RandomState& choices) {
   if (d.decks == 2) d.outline = DeckOutline::straight_stack;
   d.outline_step = 24 + 8 * pick(choices, 3);
   // Fewer decks need a larger footprint for 300 bays; every footprint reaches into both
-  // start areas (x 16..128 and 384..495) on its first upper deck.
+  // start areas (x 16..128 and 384..495) on its first upper deck. The building stands in
+  // the middle of the lot, each end as far from the lot's edge as the other (the nearer
+  // of two draws), so that the two teams' start areas see the same garage.
   const int32_t margin_choices = d.decks == 2 ? 2 : d.decks == 3 ? 4 : 6;
-  d.building_x0 = 16 + 16 * pick(choices, margin_choices);
-  d.building_x1 = 495 - 16 * pick(choices, margin_choices);
+  const int32_t x_margin = pick(choices, margin_choices);
+  d.building_x0 = 16 + 16 * std::min(x_margin, pick(choices, margin_choices));
+  d.building_x1 = kWorldX - 1 - d.building_x0;
   const int32_t y_choices = d.decks == 2 ? 2 : 4;
-  d.building_y0 = 16 * pick(choices, y_choices);
-  d.building_y1 = 511 - 16 * pick(choices, y_choices);
+  const int32_t y_margin = pick(choices, y_choices);
+  d.building_y0 = 16 * std::min(y_margin, pick(choices, y_choices));
+  d.building_y1 = kWorldY - 1 - d.building_y0;
   d.ramps = static_cast<RampSystem>(pick(choices, 4));
   switch (d.ramps) {
     case RampSystem::central_well:
@@ -99,11 +107,25 @@ int64_t upper_deck_columns(const VariedPlan& plan) {
   return columns;
 }
 
+// Whether a stair tower stands wholly inside each start area: the top deck reaches into
+// both, and every deck has its way up and down where the teams spawn.
+bool towers_in_start_areas(const VariedPlan& plan) {
+  for (const StartArea& area : default_start_areas()) {
+    bool found = false;
+    for (const PlanStair& s : plan.stairs) {
+      found = found || (s.x - 6 >= area.x0 && s.x + 5 <= area.x1 && s.y - 6 >= area.y0 && s.y + 5 <= area.y1);
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool varied_design_fits(const GarageDesign& d) {
   const VariedPlan plan = plan_varied_garage(d);
-  return upper_deck_columns(plan) <= kUpperDeckColumnBudget && static_cast<int64_t>(plan.bays.size()) >= kBayTarget;
+  return upper_deck_columns(plan) <= kUpperDeckColumnBudget && static_cast<int64_t>(plan.bays.size()) >= kBayTarget &&
+         towers_in_start_areas(plan);
 }
 
 GarageDesign choose_varied_design(int32_t seed) {

@@ -135,8 +135,9 @@ inline constexpr GarageDesign kFallbackVariedDesign = {
 };
 
 // Whether a varied design is kept: its upper decks leave the map well inside the 10 MiB
-// that servers re-save, and its plan holds at least 330 bays (300 vehicles and room to
-// spare).
+// that servers re-save, its plan holds at least 330 bays (300 vehicles and room to
+// spare), and a stair tower stands wholly inside each team's start area (so the top
+// deck reaches into both).
 bool varied_design_fits(const GarageDesign& design);
 
 // The design that seed gives: choices drawn from the small generator (the LCG of the

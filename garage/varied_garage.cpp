@@ -274,10 +274,12 @@ std::vector<int32_t> draw_columns(Drawing& g) {
   return tops;
 }
 
-// One step of a spiral stair: the step at ring position v around the column at (X, Y),
-// with five voxels cut above it.
-void draw_step(Drawing& g, int32_t X, int32_t Y, int32_t v, int32_t t) {
-  const StairStep s = stair_step_at(X, Y, v);
+// One step of a spiral stair: the step at ring position v around the column of tower s,
+// with five voxels cut above it. The ring X - 6 .. X + 5 mirrors onto itself across
+// x = X - 0.5.
+void draw_step(Drawing& g, const PlanStair& tower, int32_t v, int32_t t) {
+  StairStep s = stair_step_at(tower.x, tower.y, v);
+  if (tower.mirrored) s = {2 * tower.x - 1 - s.x1, 2 * tower.x - 1 - s.x0, s.y0, s.y1};
   box(g.world, s.x0, s.x1, s.y0, s.y1, t, t, g.pal.rail);
   box(g.world, s.x0, s.x1, s.y0, s.y1, t + 1, t + 5, kCarve);
 }
@@ -286,7 +288,7 @@ void draw_stairs(Drawing& g) {
   const int32_t top = g.plan.decks.back().top;
   for (const PlanStair& s : g.plan.stairs) {
     box(g.world, s.x - 4, s.x + 3, s.y - 4, s.y + 3, 0, top, g.pal.column);
-    for (int32_t t = 3; t <= top + 1; ++t) draw_step(g, s.x, s.y, t % 32, t);
+    for (int32_t t = 3; t <= top + 1; ++t) draw_step(g, s, t % 32, t);
     add_blocked_box(g.lists, s.x - 6, s.x + 5, s.y - 6, s.y + 5, 0, top + 6);
   }
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "world/start_areas.h"
+#include "world/voxel_world.h"
+
 namespace garagegen {
 
 bool rects_meet(const PlanRect& a, const PlanRect& b) {
@@ -29,17 +32,19 @@ void plan_decks(VariedPlan& plan, const GarageDesign& d) {
           break;
         case DeckOutline::straight_stack:
           break;
-        case DeckOutline::mixed_sizes:
-          // Each deck steps in at one end, the ends taking turns, by a growing amount;
-          // and by half as much at one long side, unless a lane runs along that side.
-          if (k % 2 == 0) {
-            area.x0 += d.outline_step + 8 * (k - 2);
-            if (d.ramps != RampSystem::wall_ramps) area.y1 -= d.outline_step / 2;
-          } else {
-            area.x1 -= d.outline_step + 8 * (k - 2);
-            if (d.ramps != RampSystem::wall_ramps) area.y0 += d.outline_step / 2;
+        case DeckOutline::mixed_sizes: {
+          // Each deck steps in at both x ends by its own, growing amount, half a terrace
+          // step and more; the even decks at both long sides as well, unless lanes run
+          // along them. Both ends alike: the two start areas see the same building.
+          const int32_t in = d.outline_step / 2 + 4 * (k - 2);
+          area.x0 += in;
+          area.x1 -= in;
+          if (k % 2 == 0 && d.ramps != RampSystem::wall_ramps) {
+            area.y0 += d.outline_step / 2;
+            area.y1 -= d.outline_step / 2;
           }
           break;
+        }
       }
     }
     plan.decks.push_back({2 + d.storey * k, area});
@@ -81,7 +86,10 @@ void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
     }
     case RampSystem::wall_ramps:
     case RampSystem::end_ramps: {
-      // Two lanes, up the first towards growing x (or y), then back up the second.
+      // Two lanes, each the other's image turned half round the building's middle: the
+      // first climbs towards growing x (or y), the second back. Each carries a flight
+      // from every deck to the next, stacked a storey apart, so that both ends of every
+      // deck have a way up and a way down.
       const bool along_x = d.ramps == RampSystem::wall_ramps;
       PlanRect first, second;
       if (along_x) {
@@ -95,17 +103,13 @@ void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
       }
       for (int32_t k = 0; k < flights; ++k) {
         const int32_t low = plan.decks[k].top, high = plan.decks[k + 1].top;
-        plan.ramps.push_back({k % 2 == 0 ? first : second, along_x, k % 2 == 0, low, high, k});
+        plan.ramps.push_back({first, along_x, true, low, high, k});
+        plan.ramps.push_back({second, along_x, false, low, high, k});
       }
-      // A deck is cut over a lane that a flight leaves from it or arrives at it by.
-      for (int32_t k = 1; k < d.decks; ++k) {
-        const bool first_used = (k - 1) % 2 == 0 || (k < flights && k % 2 == 0);
-        const bool second_used = (k - 1) % 2 == 1 || (k < flights && k % 2 == 1);
-        if (first_used) plan.wells.push_back({first, k});
-        if (second_used) plan.wells.push_back({second, k});
-      }
+      add_wells(plan, first);
+      add_wells(plan, second);
       plan.keep_clear.push_back(band_across(d, first, along_x));
-      if (flights > 1) plan.keep_clear.push_back(band_across(d, second, along_x));
+      plan.keep_clear.push_back(band_across(d, second, along_x));
       break;
     }
     case RampSystem::helix: {
@@ -124,36 +128,41 @@ void plan_stairs(VariedPlan& plan, const GarageDesign& d) {
   const PlanRect top = plan.decks.back().area;
   const int32_t in = kPlanEdge + 9;  // the ring's outer edge two voxels inside the wall strip
   const int32_t cy = (d.building_y0 + d.building_y1) / 2, cx = (top.x0 + top.x1) / 2;
-  std::vector<PlanStair> wanted;
+  // Lanes across the ends push the towers at the ends inside them.
+  const int32_t end_x = top.x0 + in + (d.ramps == RampSystem::end_ramps ? d.ramp_width + 2 : 0);
+  // The towers of the low-x half, each with its mirror image across the building's
+  // middle (x = 255.5). Every garage has one in the middle of each team's start area, or
+  // as near as the top deck allows: a way between every two decks where the team
+  // spawns, so that changing decks costs a team the same short walk whichever deck it
+  // starts on, and no team has to cross the building for it.
+  const StartArea blue = default_start_areas().front();
+  const int32_t area_x = std::max(end_x, (blue.x0 + blue.x1) / 2);
+  std::vector<PlanStair> halves = {{area_x, cy}}, middle;
   switch (d.stairs) {
     case StairPlacement::corners:
     case StairPlacement::every_column:
-      wanted = {{top.x0 + in, top.y0 + in}, {top.x1 - in, top.y0 + in},
-                {top.x0 + in, top.y1 - in}, {top.x1 - in, top.y1 - in}};
+      halves.insert(halves.end(), {{top.x0 + in, top.y0 + in}, {top.x0 + in, top.y1 - in}});
       break;
     case StairPlacement::ends:
-      // Lanes across the ends push the stairs inside them.
-      if (d.ramps == RampSystem::end_ramps) {
-        wanted = {{top.x0 + in + d.ramp_width + 2, cy}, {top.x1 - in - d.ramp_width - 2, cy}};
-      } else {
-        wanted = {{top.x0 + in, cy}, {top.x1 - in, cy}};
-      }
+      // Unless the start area's tower stands there already.
+      if (area_x - end_x >= 24) halves.push_back({end_x, cy});
       break;
     case StairPlacement::beside_ramps:
+      // Beside lanes across the ends stand the end towers themselves.
       if (plan.helix.present) {
-        wanted = {{plan.helix.square.x0 - 12, cy}, {plan.helix.square.x1 + 12, cy}};
+        halves.push_back({plan.helix.square.x0 - 12, cy});
       } else if (d.ramps == RampSystem::central_well) {
         const PlanRect& lane = plan.ramps.front().area;
-        wanted = {{cx, lane.y0 - 13}, {cx, plan.ramps[1].area.y1 + 13}};
+        middle = {{cx, lane.y0 - 13}, {cx, plan.ramps[1].area.y1 + 13}};
       } else if (d.ramps == RampSystem::wall_ramps) {
         const PlanRect& lane = plan.ramps.front().area;
-        wanted = {{cx, lane.y1 + 12}, {cx, top.y1 - kPlanEdge - d.ramp_width - 11}};
-      } else {
-        const PlanRect& lane = plan.ramps.front().area;
-        wanted = {{lane.x1 + 12, cy}, {top.x1 - kPlanEdge - d.ramp_width - 11, cy}};
+        middle = {{cx, lane.y1 + 12}, {cx, top.y1 - kPlanEdge - d.ramp_width - 11}};
       }
       break;
   }
+  std::vector<PlanStair> wanted = halves;
+  for (const PlanStair& s : halves) wanted.push_back({kWorldX - s.x, s.y, true});
+  wanted.insert(wanted.end(), middle.begin(), middle.end());
   const PlanRect room = grown(top, -(kPlanEdge + 1));
   for (const PlanStair& s : wanted) {
     const PlanRect ring{s.x - 6, s.y - 6, s.x + 5, s.y + 5};

@@ -49,8 +49,11 @@ struct PlanWell {
 };
 
 // A stair tower: a column X - 4 .. X + 3 with a spiral stair on the ring around it.
+// A mirrored tower winds the other way: the mirror image, across the tower's own middle
+// in x, of one that is not.
 struct PlanStair {
   int32_t x, y;
+  bool mirrored = false;
 };
 
 struct PlanColumn {
