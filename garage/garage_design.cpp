@@ -59,15 +59,15 @@ GarageDesign draw_design(RandomState& choices) {
   d.outline_step = 24 + 8 * pick(choices, 3);
   // Fewer decks need a larger footprint for 300 bays; every footprint reaches into both
   // start areas (x 16..128 and 384..495) on its first upper deck. The building stands in
-  // the middle of the lot, each end as far from the lot's edge as the other (the nearer
+  // the middle of the lot, each end as far from the lot's edge as the other (the farther
   // of two draws), so that the two teams' start areas see the same garage.
   const int32_t margin_choices = d.decks == 2 ? 2 : d.decks == 3 ? 4 : 6;
   const int32_t x_margin = pick(choices, margin_choices);
-  d.building_x0 = 16 + 16 * std::min(x_margin, pick(choices, margin_choices));
+  d.building_x0 = 16 + 16 * std::max(x_margin, pick(choices, margin_choices));
   d.building_x1 = kWorldX - 1 - d.building_x0;
   const int32_t y_choices = d.decks == 2 ? 2 : 4;
   const int32_t y_margin = pick(choices, y_choices);
-  d.building_y0 = 16 * std::min(y_margin, pick(choices, y_choices));
+  d.building_y0 = 16 * std::max(y_margin, pick(choices, y_choices));
   d.building_y1 = kWorldY - 1 - d.building_y0;
   d.ramps = static_cast<RampSystem>(pick(choices, 4));
   switch (d.ramps) {

@@ -276,10 +276,11 @@ std::vector<int32_t> draw_columns(Drawing& g) {
 
 // One step of a spiral stair: the step at ring position v around the column of tower s,
 // with five voxels cut above it. The ring X - 6 .. X + 5 mirrors onto itself across
-// x = X - 0.5.
+// x = X - 0.5 (and the same in y).
 void draw_step(Drawing& g, const PlanStair& tower, int32_t v, int32_t t) {
   StairStep s = stair_step_at(tower.x, tower.y, v);
-  if (tower.mirrored) s = {2 * tower.x - 1 - s.x1, 2 * tower.x - 1 - s.x0, s.y0, s.y1};
+  if (tower.flip_x) s = {2 * tower.x - 1 - s.x1, 2 * tower.x - 1 - s.x0, s.y0, s.y1};
+  if (tower.flip_y) s = {s.x0, s.x1, 2 * tower.y - 1 - s.y1, 2 * tower.y - 1 - s.y0};
   box(g.world, s.x0, s.x1, s.y0, s.y1, t, t, g.pal.rail);
   box(g.world, s.x0, s.x1, s.y0, s.y1, t + 1, t + 5, kCarve);
 }

@@ -86,10 +86,11 @@ void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
     }
     case RampSystem::wall_ramps:
     case RampSystem::end_ramps: {
-      // Two lanes, each the other's image turned half round the building's middle: the
-      // first climbs towards growing x (or y), the second back. Each carries a flight
-      // from every deck to the next, stacked a storey apart, so that both ends of every
-      // deck have a way up and a way down.
+      // Two lanes, each carrying a flight from every deck to the next, stacked a storey
+      // apart, so that both ends of every deck have a way up and a way down. Along the
+      // walls each lane is the other's image turned half round the building's middle:
+      // the first climbs towards growing x, the second back. Across the ends each is the
+      // other's mirror image: both climb towards growing y.
       const bool along_x = d.ramps == RampSystem::wall_ramps;
       PlanRect first, second;
       if (along_x) {
@@ -104,7 +105,7 @@ void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
       for (int32_t k = 0; k < flights; ++k) {
         const int32_t low = plan.decks[k].top, high = plan.decks[k + 1].top;
         plan.ramps.push_back({first, along_x, true, low, high, k});
-        plan.ramps.push_back({second, along_x, false, low, high, k});
+        plan.ramps.push_back({second, along_x, !along_x, low, high, k});
       }
       add_wells(plan, first);
       add_wells(plan, second);
@@ -124,45 +125,52 @@ void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
   }
 }
 
+// Whether the design's ramps are their own image turned half round the building's
+// middle (two lanes rising opposite ways), rather than their own mirror image across
+// x = 255.5. The stair towers follow the same symmetry.
+bool ramps_turn_half_round(const GarageDesign& d) {
+  return d.ramps == RampSystem::central_well || d.ramps == RampSystem::wall_ramps;
+}
+
 void plan_stairs(VariedPlan& plan, const GarageDesign& d) {
   const PlanRect top = plan.decks.back().area;
   const int32_t in = kPlanEdge + 9;  // the ring's outer edge two voxels inside the wall strip
   const int32_t cy = (d.building_y0 + d.building_y1) / 2, cx = (top.x0 + top.x1) / 2;
   // Lanes across the ends push the towers at the ends inside them.
   const int32_t end_x = top.x0 + in + (d.ramps == RampSystem::end_ramps ? d.ramp_width + 2 : 0);
-  // The towers of the low-x half, each with its mirror image across the building's
-  // middle (x = 255.5). Every garage has one in the middle of each team's start area, or
-  // as near as the top deck allows: a way between every two decks where the team
-  // spawns, so that changing decks costs a team the same short walk whichever deck it
-  // starts on, and no team has to cross the building for it.
+  // Every garage has a tower in the middle of each team's start area, or as near as the
+  // top deck allows: a way between every two decks where the team spawns, so that
+  // changing decks costs a team the same short walk whichever deck it starts on, and no
+  // team has to cross the building for it.
   const StartArea blue = default_start_areas().front();
   const int32_t area_x = std::max(end_x, (blue.x0 + blue.x1) / 2);
-  std::vector<PlanStair> halves = {{area_x, cy}}, middle;
+  // One tower of each pair; the other is its image, the building's symmetry applied.
+  std::vector<PlanStair> firsts = {{area_x, cy}};
   switch (d.stairs) {
     case StairPlacement::corners:
     case StairPlacement::every_column:
-      halves.insert(halves.end(), {{top.x0 + in, top.y0 + in}, {top.x0 + in, top.y1 - in}});
+      firsts.insert(firsts.end(), {{top.x0 + in, top.y0 + in}, {top.x0 + in, top.y1 - in}});
       break;
     case StairPlacement::ends:
       // Unless the start area's tower stands there already.
-      if (area_x - end_x >= 24) halves.push_back({end_x, cy});
+      if (area_x - end_x >= 24) firsts.push_back({end_x, cy});
       break;
     case StairPlacement::beside_ramps:
-      // Beside lanes across the ends stand the end towers themselves.
+      // Beside lanes across the ends stand the start areas' towers.
       if (plan.helix.present) {
-        halves.push_back({plan.helix.square.x0 - 12, cy});
+        firsts.push_back({plan.helix.square.x0 - 12, cy});
       } else if (d.ramps == RampSystem::central_well) {
-        const PlanRect& lane = plan.ramps.front().area;
-        middle = {{cx, lane.y0 - 13}, {cx, plan.ramps[1].area.y1 + 13}};
+        firsts.push_back({cx, plan.ramps.front().area.y0 - 13});
       } else if (d.ramps == RampSystem::wall_ramps) {
-        const PlanRect& lane = plan.ramps.front().area;
-        middle = {{cx, lane.y1 + 12}, {cx, top.y1 - kPlanEdge - d.ramp_width - 11}};
+        firsts.push_back({cx, plan.ramps.front().area.y1 + 12});
       }
       break;
   }
-  std::vector<PlanStair> wanted = halves;
-  for (const PlanStair& s : halves) wanted.push_back({kWorldX - s.x, s.y, true});
-  wanted.insert(wanted.end(), middle.begin(), middle.end());
+  const bool turn = ramps_turn_half_round(d);
+  std::vector<PlanStair> wanted = firsts;
+  for (const PlanStair& s : firsts) {
+    wanted.push_back(turn ? PlanStair{kWorldX - s.x, kWorldY - s.y, true, true} : PlanStair{kWorldX - s.x, s.y, true});
+  }
   const PlanRect room = grown(top, -(kPlanEdge + 1));
   for (const PlanStair& s : wanted) {
     const PlanRect ring{s.x - 6, s.y - 6, s.x + 5, s.y + 5};

@@ -48,12 +48,13 @@ struct PlanWell {
   int32_t deck;
 };
 
-// A stair tower: a column X - 4 .. X + 3 with a spiral stair on the ring around it.
-// A mirrored tower winds the other way: the mirror image, across the tower's own middle
-// in x, of one that is not.
+// A stair tower: a column X - 4 .. X + 3 with a spiral stair on the ring X - 6 .. X + 5
+// around it (and the same in y). A tower flipped in x is the mirror image, across the
+// ring's middle x = X - 0.5, of one that is not: it winds the other way. Flipped in both
+// x and y, it is the same tower turned half round.
 struct PlanStair {
   int32_t x, y;
-  bool mirrored = false;
+  bool flip_x = false, flip_y = false;
 };
 
 struct PlanColumn {
