@@ -62,38 +62,40 @@ void draw_ground_and_decks(Drawing& g) {
   }
 }
 
+// A bar one voxel wide and high at height z under deck area a, along the deck less inset
+// at both ends: at x = c when at_x (running along y), else at y = c. It is drawn at its
+// mirror image across the building's middle as well, which for the bars of a grid that
+// is its own mirror image is another bar of the grid, but for a bar on the middle itself
+// makes it two voxels wide, centred there.
+void ceiling_bar(Drawing& g, const PlanRect& a, int32_t z, bool at_x, int32_t c, int32_t inset, VoxelColor colour) {
+  const int32_t last = at_x ? kWorldX - 1 : kWorldY - 1;
+  for (int32_t v : {c, last - c}) {
+    if (at_x) {
+      if (v >= a.x0 && v <= a.x1) box(g.world, v, v, a.y0 + inset, a.y1 - inset, z, z, colour);
+    } else if (v >= a.y0 && v <= a.y1) {
+      box(g.world, a.x0 + inset, a.x1 - inset, v, v, z, z, colour);
+    }
+  }
+}
+
 // Beams one voxel under every upper deck along the column lines, light bars along the
 // aisles; both hang from the slab, so they hold on to it.
 void draw_ceilings(Drawing& g) {
   const bool depth_is_x = g.design.rows == BayRows::along_y;
-  const int32_t half = g.design.column_size / 2;
+  const int32_t cw = g.design.column_size;
+  const int32_t depth_last = depth_is_x ? kWorldX - 1 : kWorldY - 1, row_last = depth_is_x ? kWorldY - 1 : kWorldX - 1;
   for (size_t k = 1; k < g.plan.decks.size(); ++k) {
     const PlanDeck& deck = g.plan.decks[k];
-    const PlanRect a = deck.area;
     const int32_t z = deck.top - 3;
+    // Each beam along the middle of its column line, half a voxel towards the building's
+    // middle when the line is even, so that the beams are mirror images as the lines are.
     for (int32_t d : g.plan.column_lines_d) {
-      const int32_t c = d + half;
-      if (depth_is_x) {
-        if (c >= a.x0 && c <= a.x1) box(g.world, c, c, a.y0, a.y1, z, z, g.pal.rail);
-      } else if (c >= a.y0 && c <= a.y1) {
-        box(g.world, a.x0, a.x1, c, c, z, z, g.pal.rail);
-      }
+      ceiling_bar(g, deck.area, z, depth_is_x, centred_run(2 * d + cw - 1, 1, depth_last), 0, g.pal.rail);
     }
     for (int32_t r : g.plan.column_lines_r) {
-      const int32_t c = r + half;
-      if (depth_is_x) {
-        if (c >= a.y0 && c <= a.y1) box(g.world, a.x0, a.x1, c, c, z, z, g.pal.rail);
-      } else if (c >= a.x0 && c <= a.x1) {
-        box(g.world, c, c, a.y0, a.y1, z, z, g.pal.rail);
-      }
+      ceiling_bar(g, deck.area, z, !depth_is_x, centred_run(2 * r + cw - 1, 1, row_last), 0, g.pal.rail);
     }
-    for (int32_t c : g.plan.aisle_centres) {
-      if (depth_is_x) {
-        if (c >= a.x0 && c <= a.x1) box(g.world, c, c, a.y0 + 4, a.y1 - 4, z, z, g.pal.light);
-      } else if (c >= a.y0 && c <= a.y1) {
-        box(g.world, a.x0 + 4, a.x1 - 4, c, c, z, z, g.pal.light);
-      }
-    }
+    for (int32_t c : g.plan.aisle_centres) ceiling_bar(g, deck.area, z, depth_is_x, c, 4, g.pal.light);
   }
   for (const PlanWell& w : g.plan.wells) {
     const int32_t top = g.plan.decks[w.deck].top;
@@ -211,8 +213,14 @@ void draw_edge(Drawing& g, const PlanRect& strip, int32_t top, int32_t next_top,
   }
   box(g.world, strip, top + 1, next_top - 3, g.pal.wall);
   if (style != WallStyle::openings) return;
+  // Openings of 16 every 24, the row of them centred on the strip, so that mirror-image
+  // strips have mirror-image openings.
   const int32_t a0 = along_x ? strip.x0 : strip.y0, a1 = along_x ? strip.x1 : strip.y1;
-  for (int32_t a = a0 + 8; a + 16 <= a1 - 8; a += 24) {
+  const int32_t room = a1 - a0 + 1 - 16;  // between the 8 kept at each end
+  if (room < 16) return;
+  const int32_t count = (room - 16) / 24 + 1;
+  const int32_t first = centred_run(a0 + a1, 16 + 24 * (count - 1), along_x ? kWorldX - 1 : kWorldY - 1);
+  for (int32_t i = 0, a = first; i < count; ++i, a += 24) {
     const PlanRect hole = along_x ? PlanRect{a, strip.y0, a + 15, strip.y1} : PlanRect{strip.x0, a, strip.x1, a + 15};
     box(g.world, hole, top + 4, next_top - 5, kCarve);
   }
@@ -305,11 +313,17 @@ void draw_roof_and_surroundings(Drawing& g, const std::vector<int32_t>& column_t
   const PlanDeck& top = g.plan.decks.back();
   const bool lamps = roof == RoofStyle::lamp_posts || roof == RoofStyle::both;
   if (lamps) {
-    // A lamp on every other column that reaches the roof.
-    for (size_t i = 0; i < g.plan.columns.size(); i += 2) {
+    // A lamp on every other column that reaches the roof, counted from the grid's nearer
+    // edge both ways (the first, third, ... line from either edge), so that the lamps
+    // are the grid's mirror image; each post's two voxels centred on its column, half a
+    // voxel towards the middle when the column's width is odd.
+    const size_t lines_r = g.plan.column_lines_r.size(), lines_d = g.plan.column_lines_d.size();
+    for (size_t i = 0; i < g.plan.columns.size(); ++i) {
+      const size_t id = i / lines_r, ir = i % lines_r;
+      if (std::min(id, lines_d - 1 - id) % 2 != 0 || std::min(ir, lines_r - 1 - ir) % 2 != 0) continue;
       if (column_tops[i] != top.top) continue;
       const PlanRect& c = g.plan.columns[i].area;
-      lamp_post(g, (c.x0 + c.x1) / 2, (c.y0 + c.y1) / 2, top.top);
+      lamp_post(g, centred_run(c.x0 + c.x1, 2, kWorldX - 1), centred_run(c.y0 + c.y1, 2, kWorldY - 1), top.top);
     }
   }
   if (roof == RoofStyle::canopies || roof == RoofStyle::both) {
@@ -328,12 +342,15 @@ void draw_roof_and_surroundings(Drawing& g, const std::vector<int32_t>& column_t
     const int32_t room = side == 0 ? d.building_y0 : kWorldY - 1 - d.building_y1;
     if (room < 16) continue;
     const int32_t y = side == 0 ? room / 2 - 1 : d.building_y1 + room / 2;
-    for (int32_t x = 24; x + 8 < kWorldX; x += 48) {
-      if (lamps) {
-        lamp_post(g, x, y, 2);
-      } else {
-        box(g.world, x, x + 1, y, y + 1, 3, 8, g.pal.trunk);
-        box(g.world, x - 2, x + 3, y - 2, y + 3, 9, 12, g.pal.foliage);
+    // In pairs, each the other's mirror image across x = 255.5.
+    for (int32_t pair = 24; pair < kWorldX / 2; pair += 48) {
+      for (int32_t x : {pair, kWorldX - 2 - pair}) {
+        if (lamps) {
+          lamp_post(g, x, y, 2);
+        } else {
+          box(g.world, x, x + 1, y, y + 1, 3, 8, g.pal.trunk);
+          box(g.world, x - 2, x + 3, y - 2, y + 3, 9, 12, g.pal.foliage);
+        }
       }
     }
   }

@@ -13,6 +13,11 @@ bool rects_meet(const PlanRect& a, const PlanRect& b) {
 
 PlanRect grown(const PlanRect& a, int32_t m) { return {a.x0 - m, a.y0 - m, a.x1 + m, a.y1 + m}; }
 
+int32_t centred_run(int32_t centre2, int32_t n, int32_t last) {
+  if ((centre2 - n + 1) % 2 == 0) return (centre2 - n + 1) / 2;
+  return centre2 < last ? (centre2 - n + 2) / 2 : (centre2 - n) / 2;
+}
+
 namespace {
 
 bool inside(const PlanRect& inner, const PlanRect& outer) {
@@ -65,16 +70,16 @@ PlanRect band_across(const GarageDesign& d, const PlanRect& area, bool along_x) 
 
 void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
   const PlanRect top = plan.decks.back().area;
-  const int32_t cx = (top.x0 + top.x1) / 2, cy = (d.building_y0 + d.building_y1) / 2;
   const int32_t w = d.ramp_width;
   const int32_t flights = d.decks - 1;
   switch (d.ramps) {
     case RampSystem::central_well: {
       // Two lanes and a divider of two between them, long enough for a gentle climb but
       // leaving room on the top deck for the mouths.
+      // The pair is centred on the building's middle, its own image turned half round.
       const int32_t run = std::min<int32_t>(168, (top.x1 - top.x0 + 1) - 2 * (d.bay_depth + d.aisle));
-      const int32_t x0 = cx - run / 2, x1 = x0 + run - 1;
-      const int32_t y0 = cy - w - 1, y1 = y0 + 2 * w + 1;
+      const int32_t x0 = centred_run(top.x0 + top.x1, run, kWorldX - 1), x1 = x0 + run - 1;
+      const int32_t y0 = centred_run(d.building_y0 + d.building_y1, 2 * w + 2, kWorldY - 1), y1 = y0 + 2 * w + 1;
       for (int32_t k = 0; k < flights; ++k) {
         const int32_t low = plan.decks[k].top, high = plan.decks[k + 1].top;
         plan.ramps.push_back({{x0, y0, x1, y0 + w - 1}, true, true, low, high, k});
@@ -115,7 +120,9 @@ void plan_ramps(VariedPlan& plan, const GarageDesign& d) {
     }
     case RampSystem::helix: {
       const int32_t side = 2 * w + 20;
-      const PlanRect square{cx - side / 2, cy - side / 2, cx - side / 2 + side - 1, cy - side / 2 + side - 1};
+      const int32_t x0 = centred_run(top.x0 + top.x1, side, kWorldX - 1);
+      const int32_t y0 = centred_run(d.building_y0 + d.building_y1, side, kWorldY - 1);
+      const PlanRect square{x0, y0, x0 + side - 1, y0 + side - 1};
       plan.helix = {true, square, w};
       add_wells(plan, square);
       plan.keep_clear.push_back(grown(square, 4));
@@ -213,36 +220,66 @@ void plan_grid(VariedPlan& plan, const GarageDesign& d) {
   const int32_t bd0 = axes.depth_is_x ? b.x0 : b.y0, bd1 = axes.depth_is_x ? b.x1 : b.y1;
   const int32_t br0 = axes.depth_is_x ? b.y0 : b.x0, br1 = axes.depth_is_x ? b.y1 : b.x1;
   const int32_t D = d.bay_depth, A = d.aisle, cw = d.column_size;
-  const int32_t d0 = bd0 + kPlanEdge + 1, d1 = bd1 - kPlanEdge - 1;
+  const int32_t d0 = bd0 + kPlanEdge + 1;
 
-  std::vector<RowLine> rows;
-  rows.push_back({d0 - 1, true});
-  plan.column_lines_d.push_back(bd0);
-  int32_t pos = d0 + D + A;
-  while (pos + 2 * D + 2 + A + D - 1 <= d1) {
+  // The rows are laid from the low edge to the middle, then mirrored across it, so that
+  // the grid is its own mirror image (and its own image turned half round): mirror(v) is
+  // the mirror image of voxel v across the building's middle.
+  const int32_t depth_last = axes.depth_is_x ? kWorldX - 1 : kWorldY - 1;
+  const auto mirror_d = [&](int32_t v) { return bd0 + bd1 - v; };
+  const auto mirror_r = [&](int32_t v) { return br0 + br1 - v; };
+
+  // Across the depth: a single row against each edge, double rows back to back in
+  // between, an aisle of at least A beside every row; one double row on the middle when
+  // the two halves leave room for it, else an aisle there.
+  std::vector<RowLine> rows = {{d0 - 1, true}};
+  std::vector<int32_t> lines_d = {bd0}, aisles_d;
+  int32_t aisle_start = d0 + D;  // first voxel of the aisle after the last row laid
+  int32_t pos = aisle_start + A;
+  while (mirror_d(pos + 2 * D + 1) - (pos + 2 * D + 1) - 1 >= A) {
     rows.push_back({pos + D, false});
     rows.push_back({pos + D + 1, true});
-    plan.column_lines_d.push_back(pos + D + 1 - cw / 2);
-    plan.aisle_centres.push_back(pos - A / 2);
-    pos += 2 * D + 2 + A;
+    lines_d.push_back(centred_run(2 * (pos + D) + 1, cw, depth_last));
+    aisles_d.push_back(centred_run(aisle_start + pos - 1, 1, depth_last));
+    aisle_start = pos + 2 * D + 2;
+    pos = aisle_start + A;
   }
-  rows.push_back({d1 + 1, false});
-  plan.column_lines_d.push_back(bd1 - cw + 1);
-  plan.aisle_centres.push_back((pos - A + d1 - D + 1) / 2);
+  const size_t half_rows = rows.size(), half_lines = lines_d.size(), half_aisles = aisles_d.size();
+  const int32_t middle = aisle_start + mirror_d(aisle_start);  // the middle, doubled
+  if (mirror_d(aisle_start) - aisle_start + 1 >= 2 * A + 2 * D + 2) {
+    const int32_t p = centred_run(middle, 2 * D + 2, depth_last);
+    rows.push_back({p + D, false});
+    rows.push_back({p + D + 1, true});
+    lines_d.push_back(centred_run(2 * (p + D) + 1, cw, depth_last));
+    aisles_d.push_back(centred_run(aisle_start + p - 1, 1, depth_last));
+    aisles_d.push_back(centred_run(mirror_d(aisle_start) + mirror_d(p - 1), 1, depth_last));
+  } else {
+    aisles_d.push_back(centred_run(middle, 1, depth_last));
+  }
+  for (size_t i = half_rows; i-- > 0;) rows.push_back({mirror_d(rows[i].line), !rows[i].towards_plus});
+  for (size_t i = half_lines; i-- > 0;) lines_d.push_back(mirror_d(lines_d[i]) - cw + 1);
+  for (size_t i = half_aisles; i-- > 0;) aisles_d.push_back(mirror_d(aisles_d[i]));
+  plan.column_lines_d = lines_d;
+  plan.aisle_centres = aisles_d;
 
-  // Along the rows: a column gap, then a span of bays, and again; cross aisles at both ends.
-  std::vector<int32_t> bay_starts;
-  const int32_t gap = cw + 2;
+  // Along the rows, between cross aisles at both ends: a column gap, then a span of up to
+  // bays_per_span bays, and again, up to the middle; the innermost spans of the two
+  // halves meet there (or leave a strip of open floor between them).
+  const int32_t gap = cw + 2, W = d.bay_width;
+  std::vector<int32_t> bay_starts, lines_r;
   int32_t r = br0 + kPlanEdge + 1 + A;
-  const int32_t r_end = br1 - kPlanEdge - 1 - A;
-  while (r + gap - 1 <= r_end) {
-    plan.column_lines_r.push_back(r + 1);
+  const auto in_low_half = [&](int32_t last_voxel) { return last_voxel < mirror_r(last_voxel); };
+  while (in_low_half(r + gap + W - 1)) {
+    lines_r.push_back(r + 1);
     r += gap;
-    for (int32_t i = 0; i < d.bays_per_span && r + d.bay_width - 1 <= r_end; ++i) {
+    for (int32_t i = 0; i < d.bays_per_span && in_low_half(r + W - 1); ++i) {
       bay_starts.push_back(r);
-      r += d.bay_width;
+      r += W;
     }
   }
+  for (size_t i = lines_r.size(); i-- > 0;) lines_r.push_back(mirror_r(lines_r[i]) - cw + 1);
+  for (size_t i = bay_starts.size(); i-- > 0;) bay_starts.push_back(mirror_r(bay_starts[i]) - W + 1);
+  plan.column_lines_r = lines_r;
 
   for (int32_t c_d : plan.column_lines_d) {
     for (int32_t c_r : plan.column_lines_r) {

@@ -81,6 +81,12 @@ struct VariedPlan {
   std::vector<PlanBay> bays;          // candidates, in the order they are recorded
 };
 
+// The first voxel of a run of n voxels whose middle is centre2 / 2 (centre2 the middle
+// doubled), moved half a voxel towards the middle of 0 .. last when the run cannot be
+// centred there exactly: runs placed so about mirror-image middles are mirror images
+// across last / 2.
+int32_t centred_run(int32_t centre2, int32_t n, int32_t last);
+
 inline constexpr int32_t kPlanEdge = 2;  // width of the wall strip along a deck's edges
 
 // Works out the plan of design (a varied design: not the classic one).
