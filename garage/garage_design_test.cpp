@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "garage/garage_builder.h"
+#include "garage/seeded_garage_test_support.h"
 #include "garage/varied_plan.h"
 
 namespace garagegen {
@@ -65,6 +67,38 @@ TEST(BuildVariedGarage, DrawsOnlyTheFloorShadeFromTheMainStream) {
   build_garage(world, lists, field, random, choose_varied_design(77));
   EXPECT_EQ(random_u32(random), random_u32(expected));
   EXPECT_EQ(random.lcg_seed, expected.lcg_seed);
+}
+
+// The garage alone (as with -n 0) is its own image, solid voxel for solid voxel: its
+// mirror image across x = 255.5, or, with two lanes rising opposite ways (central well,
+// lanes along the walls), its image turned half round the lot's middle. Only the helix
+// winds one way, and its square is left out.
+TEST(BuildVariedGarage, IsItsOwnImageVoxelForVoxel) {
+  int turned = 0, mirrored = 0;
+  for (int seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    const GarageDesign design = choose_varied_design(seed);
+    const bool turn = design.ramps == RampSystem::central_well || design.ramps == RampSystem::wall_ramps;
+    (turn ? turned : mirrored) += 1;
+    const VariedPlan plan = plan_varied_garage(design);
+    const std::unique_ptr<SeededGarage> garage = make_seeded_garage(seed, design);
+    ASSERT_TRUE(garage);
+    const VoxelWorld& world = garage->world;
+    int differing = 0;
+    for (int x = 0; x < kWorldX; ++x) {
+      for (int y = 0; y < kWorldY; ++y) {
+        const PlanRect& h = plan.helix.square;
+        if (plan.helix.present && x >= h.x0 && x <= h.x1 && y >= h.y0 && y <= h.y1) continue;
+        const int ix = kWorldX - 1 - x, iy = turn ? kWorldY - 1 - y : y;
+        if (solid_column(world, x, y) != solid_column(world, ix, iy) && ++differing <= 3) {
+          ADD_FAILURE() << "column (" << x << ", " << y << ") differs from its image (" << ix << ", " << iy << ")";
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  EXPECT_GE(turned, 10);
+  EXPECT_GE(mirrored, 10);
 }
 
 }  // namespace

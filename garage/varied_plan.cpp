@@ -250,7 +250,9 @@ void plan_grid(VariedPlan& plan, const GarageDesign& d) {
     const int32_t p = centred_run(middle, 2 * D + 2, depth_last);
     rows.push_back({p + D, false});
     rows.push_back({p + D + 1, true});
-    lines_d.push_back(centred_run(2 * (p + D) + 1, cw, depth_last));
+    // Its columns only when they can stand centred on the middle (an even width).
+    const int32_t line = centred_run(2 * (p + D) + 1, cw, depth_last);
+    if (2 * line + cw - 1 == 2 * (p + D) + 1) lines_d.push_back(line);
     aisles_d.push_back(centred_run(aisle_start + p - 1, 1, depth_last));
     aisles_d.push_back(centred_run(mirror_d(aisle_start) + mirror_d(p - 1), 1, depth_last));
   } else {
@@ -262,23 +264,38 @@ void plan_grid(VariedPlan& plan, const GarageDesign& d) {
   plan.column_lines_d = lines_d;
   plan.aisle_centres = aisles_d;
 
-  // Along the rows, between cross aisles at both ends: a column gap, then a span of up to
-  // bays_per_span bays, and again, up to the middle; the innermost spans of the two
-  // halves meet there (or leave a strip of open floor between them).
+  // Along the rows, between cross aisles at both ends: a column gap, then a span of
+  // bays_per_span bays, and again, up to the middle, where the innermost spans of the two
+  // halves meet as one, with one more bay across the middle when there is room for it
+  // (a voxel wider when that centres it).
   const int32_t gap = cw + 2, W = d.bay_width;
-  std::vector<int32_t> bay_starts, lines_r;
+  struct BaySlot {
+    int32_t start, width;
+  };
+  std::vector<BaySlot> slots;
+  std::vector<int32_t> lines_r;
   int32_t r = br0 + kPlanEdge + 1 + A;
   const auto in_low_half = [&](int32_t last_voxel) { return last_voxel < mirror_r(last_voxel); };
   while (in_low_half(r + gap + W - 1)) {
     lines_r.push_back(r + 1);
     r += gap;
     for (int32_t i = 0; i < d.bays_per_span && in_low_half(r + W - 1); ++i) {
-      bay_starts.push_back(r);
+      slots.push_back({r, W});
       r += W;
     }
   }
+  if (!lines_r.empty()) {
+    while (in_low_half(r + W - 1)) {
+      slots.push_back({r, W});
+      r += W;
+    }
+  }
+  const size_t half_slots = slots.size();
+  const int32_t strip = mirror_r(r) - r + 1;  // between the halves' innermost bays
+  const int32_t middle_w = W + ((strip - W) & 1);
+  if (!lines_r.empty() && strip >= middle_w) slots.push_back({r + (strip - middle_w) / 2, middle_w});
   for (size_t i = lines_r.size(); i-- > 0;) lines_r.push_back(mirror_r(lines_r[i]) - cw + 1);
-  for (size_t i = bay_starts.size(); i-- > 0;) bay_starts.push_back(mirror_r(bay_starts[i]) - W + 1);
+  for (size_t i = half_slots; i-- > 0;) slots.push_back({mirror_r(slots[i].start) - W + 1, W});
   plan.column_lines_r = lines_r;
 
   for (int32_t c_d : plan.column_lines_d) {
@@ -294,15 +311,16 @@ void plan_grid(VariedPlan& plan, const GarageDesign& d) {
     for (const RowLine& row : rows) {
       const int32_t bay_d0 = row.towards_plus ? row.line + 1 : row.line - D;
       const int32_t mid_d = row.towards_plus ? row.line + D / 2 : row.line - D / 2;
-      for (int32_t start : bay_starts) {
-        const PlanRect rect = axes_rect(axes, bay_d0, bay_d0 + D - 1, start, start + d.bay_width - 1);
+      for (const BaySlot& slot : slots) {
+        const int32_t start = slot.start;
+        const PlanRect rect = axes_rect(axes, bay_d0, bay_d0 + D - 1, start, start + slot.width - 1);
         if (!inside(rect, room)) continue;
         // Cross aisles at both row ends of every deck, however far it steps in.
-        if (start < room_r0 + A || start + d.bay_width - 1 > room_r1 - A) continue;
+        if (start < room_r0 + A || start + slot.width - 1 > room_r1 - A) continue;
         bool clear = true;
         for (const PlanRect& k_c : plan.keep_clear) clear = clear && !rects_meet(rect, k_c);
         if (!clear) continue;
-        const int32_t mid_r = start + d.bay_width / 2;
+        const int32_t mid_r = start + slot.width / 2;
         const int32_t x = axes.depth_is_x ? mid_d : mid_r, y = axes.depth_is_x ? mid_r : mid_d;
         const ParkingSpace space{x, y, plan.decks[k].top, axes_facing(axes, row.towards_plus)};
         plan.bays.push_back({space, rect, static_cast<int32_t>(k)});
