@@ -138,6 +138,19 @@ test('opening a broken map says why and keeps the map shown', async () => {
   await page.close();
 });
 
+test('a page whose own map is broken says why in viewerError and on the page', async () => {
+  const html = join(dir, 'broken.html');
+  writePage(build, maps.broken, html, false);
+  const opened = await openPage(browser, fileUrl(html), 400, 300);
+  await opened.page.waitForFunction('window.viewerError');
+  const reason = 'The map in this page cannot be read: column (0, 0), span 0: S = 65 is more than 64';
+  assert.equal(await opened.page.evaluate('window.viewerError'), reason);
+  assert.equal(await opened.page.$eval('#message', (element) => element.textContent), reason);
+  assert.equal(await opened.page.evaluate('window.viewerReady'), false);
+  assertQuiet(opened);
+  await opened.page.close();
+});
+
 test('the page walks by the same rules as the physics module', async () => {
   const opened = await openMap('markers', 'overlay=', 400, 300);
   // Walk along the bar at height 3 (server z 60) in +x from x = 150.5, jumping on the way.

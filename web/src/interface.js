@@ -39,9 +39,12 @@ export function showMessage(text) {
   $('message').textContent = text;
 }
 
+// The map's name: its file name shown, the path as given in the tooltip.
 export function showMapName(name) {
-  $('map-name').textContent = name;
-  document.title = `${name} - garagegen map`;
+  const file = name.split(/[\\/]/).pop() || name;
+  $('map-name').textContent = file;
+  $('map-name').title = name;
+  document.title = `${file} - garagegen map`;
 }
 
 export function showCut(cut) {
