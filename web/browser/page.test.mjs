@@ -138,6 +138,38 @@ test('opening a broken map says why and keeps the map shown', async () => {
   await page.close();
 });
 
+// The hue of a pixel: 'neutral' (the tint of both teams, or no room to stand), else the
+// strongest channel's team colour.
+function hue(r, g, b) {
+  const max = Math.max(r, g, b);
+  if (max - Math.min(r, g, b) < 40) return 'neutral';
+  return max === r ? 'red' : max === g ? 'green' : 'blue';
+}
+
+test('the reach tint colours each place as vxlpreview --reach does', async () => {
+  const opened = await openMap('garage', 'view=top&overlay=reach&cut=13', 512, 512);
+  const pixels = await canvasPixels(opened.page);
+  const reference = join(dir, 'garage-reach.png');
+  run(join(build, 'vxlpreview'), [maps.garage, '--reach', '-o', reference]);
+  const picture = decodePng(readFileSync(reference));
+  // The first panel, the ground storey cut at 13, lies at (16, 56) in the picture.
+  let same = 0;
+  const counts = {};
+  for (let y = 0; y < 512; ++y) {
+    for (let x = 0; x < 512; ++x) {
+      const p = (y * 512 + x) * 4;
+      const q = ((56 + y) * picture.width + 16 + x) * 4;
+      const want = hue(picture.rgba[q], picture.rgba[q + 1], picture.rgba[q + 2]);
+      counts[want] = (counts[want] || 0) + 1;
+      if (hue(pixels.rgba[p], pixels.rgba[p + 1], pixels.rgba[p + 2]) === want) same += 1;
+    }
+  }
+  for (const colour of ['neutral', 'red', 'green', 'blue']) assert.ok(counts[colour] > 1000, `${counts[colour]} ${colour} columns`);
+  assert.ok(same > 0.999 * 512 * 512, `${512 * 512 - same} columns differ in hue`);
+  assertQuiet(opened);
+  await opened.page.close();
+});
+
 test('a page whose own map is broken says why in viewerError and on the page', async () => {
   const html = join(dir, 'broken.html');
   writePage(build, maps.broken, html, false);
@@ -256,6 +288,12 @@ test('the cursor\'s readout names the voxel, its storey and who reaches it', asy
   await page.mouse.move(x + 0.5, y + 0.5);
   const readout = await page.$eval('#readout', (element) => element.textContent);
   assert.equal(readout, `x ${x}, y ${y}, z ${z} · storey 1 (height 2) · both teams reach it`);
+  // A button per storey, cut as the storey pictures cut: 2, 19, 36, 53 at 13, 30, 47, 63.
+  const buttons = await page.$$eval('#storeys button', (list) => list.map((b) => [b.textContent, b.dataset.cut]));
+  assert.deepEqual(buttons, [['Storey 1', '13'], ['Storey 2', '30'], ['Storey 3', '47'], ['Storey 4', '63'], ['Whole map', '63']]);
+  await page.click('#storeys button:nth-child(2)');
+  assert.equal((await page.evaluate('window.viewer.state()')).cut, 30);
+  assert.equal(await page.$eval('#cut-value', (element) => element.textContent), '30');
   // The marker map's bar along x, in a page without analysis.
   const markers = join(dir, 'markers-plain.html');
   writePage(build, maps.markers, markers, false);

@@ -39,7 +39,12 @@ vec3 lit(vec3 colour, vec3 normal, float occlusion) {
   vec3 sun = SUN * max(dot(normal, sunDirection), 0.0) * (0.75 + occlusion / 12.0);
   return colour * (sky + sun);
 }
-// As the reach picture tints places: near-white both teams, blue, green, red neither.
+// As the reach picture tints places: near-white both teams, blue, green, red neither; a top
+// with no room to stand on it in dim grey.
+vec3 noRoom(vec3 shaded) {
+  float level = (28.0 + 70.0 * dot(shaded, vec3(0.30, 0.59, 0.11))) / 255.0;
+  return vec3(level, level, level + 6.0 / 255.0);
+}
 vec3 reached(vec3 shaded, int flags) {
   vec3 tint = (flags & 12) == 12 ? vec3(0.941, 0.929, 0.894)
             : (flags & 4) != 0 ? vec3(0.184, 0.420, 1.0)
@@ -74,7 +79,7 @@ void main() {
   }
   vec3 shaded = lit(texel.rgb, normal, vOcclusion);
   int flags = int(texel.a * 255.0 + 0.5);
-  if (reachTint && vDirection == 4 && (flags & 2) != 0) shaded = reached(shaded, flags);
+  if (reachTint && vDirection == 4) shaded = (flags & 2) != 0 ? reached(shaded, flags) : noRoom(shaded);
   outColour = vec4(shaded, 1.0);
 }`;
 
@@ -99,7 +104,13 @@ out vec4 outColour;
 void main() {
   vec4 texel = texelFetch(lid, clamp(ivec2(floor(vColumn)), ivec2(0), ivec2(511)), 0);
   if (texel.a < 0.5) discard;
-  outColour = vec4(flatColours ? texel.rgb : lit(texel.rgb, vec3(0.0, 1.0, 0.0), 3.0), 1.0);
+  if (flatColours) {
+    outColour = vec4(texel.rgb, 1.0);
+    return;
+  }
+  // A voxel cut open has a solid one above it: no room to stand.
+  vec3 shaded = lit(texel.rgb, vec3(0.0, 1.0, 0.0), 3.0);
+  outColour = vec4(reachTint ? noRoom(shaded) : shaded, 1.0);
 }`;
 
 // The scene's state: {renderer, scene, world (the map's meshes), lid, overlays (a group), cameras,
