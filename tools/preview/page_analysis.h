@@ -24,6 +24,7 @@ struct PageTeam {
   std::vector<MetaPlace> spawns;    // the metadata file's spawns
   std::optional<MetaPlace> flag;    // none when the metadata file has none
   std::optional<MetaPlace> base;
+  // The balance analysis' routes (balance.h), each place one walking move from the last:
   std::vector<MetaPlace> attack;    // a shortest walk from a spawn to the enemy flag; empty: none
   std::vector<MetaPlace> capture;   // the enemy flag to this team's base; empty: none
 };

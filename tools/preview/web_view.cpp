@@ -1,5 +1,6 @@
 #include "tools/preview/web_view.h"
 
+#include "tools/map_analysis/balance.h"
 #include "tools/map_analysis/column_masks.h"
 #include "tools/map_analysis/map_metadata.h"
 #include "tools/map_analysis/walk_report.h"
@@ -39,8 +40,13 @@ std::optional<PageFindings> find_for_page(const VoxelWorld& world, const std::st
   analysis.islands = walk->islands;
   const std::optional<MapMetadata> metadata = choose_map_metadata(solid, areas, &*sets);
   if (!metadata) return std::nullopt;
-  for (const TeamMetadata& team : metadata->teams)
-    analysis.teams.push_back(PageTeam{team.name, team.spawns, team.flag, team.base, {}, {}});
+  const std::optional<MapBalance> balance = find_map_balance(solid, *metadata, true);
+  if (!balance || balance->teams.size() != metadata->teams.size()) return std::nullopt;
+  for (size_t i = 0; i < metadata->teams.size(); ++i) {
+    const TeamMetadata& team = metadata->teams[i];
+    analysis.teams.push_back(PageTeam{team.name, team.spawns, team.flag, team.base, balance->teams[i].attack_route,
+                                      balance->teams[i].capture_route});
+  }
   return found;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -111,6 +113,45 @@ std::vector<uint64_t> words_of(const std::vector<uint8_t>& bytes) {
 constexpr size_t kPlaceWordBytes = size_t{3} * kColumnCount * 8;
 
 json place_json(const MetaPlace& place) { return json::array({place.x, place.y, place.z}); }
+
+// Expects each team's routes to be walks over places (given as their place words): each
+// place one column from the last, the attack from one of the team's spawns to the enemy
+// flag, the capture from the enemy flag to the team's base. Returns their lengths in moves.
+std::vector<std::array<size_t, 2>> expect_routes_walk_between_the_entities(const json& analysis,
+                                                                        const std::vector<uint64_t>& places) {
+  std::vector<std::array<size_t, 2>> moves;
+  const json& teams = analysis["teams"];
+  for (size_t i = 0; i < teams.size(); ++i) {
+    const json& team = teams[i];
+    const json& enemy = teams[1 - i];
+    const json& attack = team["routes"]["attack"];
+    const json& capture = team["routes"]["capture"];
+    SCOPED_TRACE(team["name"].get<std::string>());
+    EXPECT_FALSE(attack.empty());
+    EXPECT_FALSE(capture.empty());
+    if (attack.empty() || capture.empty()) return moves;
+    bool from_a_spawn = false;
+    for (const json& spawn : team["spawns"]) from_a_spawn = from_a_spawn || spawn == attack.front();
+    EXPECT_TRUE(from_a_spawn) << attack.front();
+    EXPECT_EQ(attack.back(), enemy["flag"]);
+    EXPECT_EQ(capture.front(), enemy["flag"]);
+    EXPECT_EQ(capture.back(), team["base"]);
+    for (const json* route : {&attack, &capture}) {
+      for (size_t k = 0; k < route->size(); ++k) {
+        const int x = (*route)[k][0], y = (*route)[k][1], z = (*route)[k][2];
+        const bool inside = x >= 0 && x < kWorldX && y >= 0 && y < kWorldY && z >= 0 && z < kWorldZ;
+        EXPECT_TRUE(inside) << (*route)[k];
+        if (!inside) return moves;
+        EXPECT_TRUE(places[static_cast<size_t>(x) * 512 + y] >> z & 1) << "no place: " << (*route)[k];
+        if (k == 0) continue;
+        const int dx = x - (*route)[k - 1][0].get<int>(), dy = y - (*route)[k - 1][1].get<int>();
+        EXPECT_EQ(std::abs(dx) + std::abs(dy), 1) << (*route)[k - 1] << " to " << (*route)[k];
+      }
+    }
+    moves.push_back({attack.size() - 1, capture.size() - 1});
+  }
+  return moves;
+}
 
 // Expects the page's teams to hold the metadata file's choices for the map at path.
 void expect_teams_as_the_metadata(const json& analysis, const std::string& path) {
@@ -229,6 +270,21 @@ TEST_F(WebPage, TheAnalysisNamesTheMapAndHoldsTheStoreysAreasAndIslands) {
   EXPECT_EQ(analysis["islands"], json::parse(R"([{"places": 100, "min": [200, 200, 5], "max": [209, 209, 5]}])"));
   EXPECT_EQ(analysis["island_count"], 1);
   expect_teams_as_the_metadata(analysis, map_path());
+
+  // On the flat floor a shortest walk is as long as the distance in columns (x plus y),
+  // the block being no wider than 10 columns and off the flags' rows.
+  std::vector<uint64_t> floor_places(kColumnCount, 1);
+  const std::vector<std::array<size_t, 2>> moves = expect_routes_walk_between_the_entities(analysis, floor_places);
+  ASSERT_EQ(moves.size(), 2u);
+  auto columns_apart = [](const json& a, const json& b) {
+    return static_cast<size_t>(std::abs(a[0].get<int>() - b[0].get<int>()) + std::abs(a[1].get<int>() - b[1].get<int>()));
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    const json& team = analysis["teams"][i];
+    const json& enemy_flag = analysis["teams"][1 - i]["flag"];
+    EXPECT_EQ(moves[i][0], columns_apart(team["routes"]["attack"][0], enemy_flag));
+    EXPECT_EQ(moves[i][1], columns_apart(enemy_flag, team["base"]));
+  }
 }
 
 TEST_F(WebPage, NoLessThanStandsRawInTheAnalysis) {
@@ -338,6 +394,14 @@ TEST_F(WebPage, AGarageCarriesTheWalkAnalysisOfItsMap) {
   EXPECT_EQ(analysis["storeys"], json::array({2, 19, 36, 53}));
   EXPECT_EQ(analysis["storeys"].get<std::vector<int>>(), find_storeys(reached_by_every_team_walking(*sets)));
   expect_teams_as_the_metadata(analysis, garage_path);
+  // Routes across the garage: from the ground deck's flag up the ramps to the top deck's
+  // base, hundreds of moves each.
+  const std::vector<std::array<size_t, 2>> moves = expect_routes_walk_between_the_entities(analysis, sets->places.words);
+  ASSERT_EQ(moves.size(), 2u);
+  for (const std::array<size_t, 2>& team : moves) {
+    EXPECT_GT(team[0], 200u);
+    EXPECT_GT(team[1], 200u);
+  }
 }
 
 }  // namespace
