@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/generation.h"
+#include "driver/default_map_test_support.h"
 #include "tools/preview/page_template.h"
 #include "tools/preview/web_view.h"
 #include "tools/preview/zlib_stream.h"
@@ -22,15 +22,7 @@ namespace {
 const std::vector<uint8_t>& default_map_bytes() {
   static const std::vector<uint8_t> bytes = [] {
     VoxelWorld world = make_voxel_world();
-    GarageLists lists;
-    RandomState random;
-    random_seed(random, 1337);
-    OptionTable options;
-    options.entries[static_cast<unsigned char>('v')] = std::string(GARAGEGEN_SOURCE_DIR "/pg_cars/1337101_rot90");
-    FILE* quiet = std::fopen("/dev/null", "w");
-    if (!world_allocated(world) || !quiet) return std::vector<uint8_t>{};
-    run_generation(world, lists, random, options, 0, quiet);
-    std::fclose(quiet);
+    if (!world_allocated(world) || !make_default_map(world)) return std::vector<uint8_t>{};
     return encode_map(world);
   }();
   return bytes;

@@ -117,11 +117,9 @@ void draw_floor_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x,
 void draw_floor_area(VoxelWorld& world, const FloorShadeField& field, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                      int32_t z0, int32_t z1, int32_t x_left, int32_t x_right, int32_t level) {
   if (x0 > x1 || y0 > y1) return;
-  // The order of cells is y outer, x inner; every cell is its own column and depends on
-  // nothing drawn before, so visiting x outer and y inner gives the same world while
-  // walking memory in order (a column's y neighbour is 64 voxels on, its x neighbour 32768).
-  for (int32_t x = x0; x <= x1; ++x) {
-    for (int32_t y = y0; y <= y1; ++y) draw_cell(world, field, x, y, z0, z1, x_left, x_right, level);
+  // y outer, x inner: the order of cells, and the order the world keeps its colours in.
+  for (int32_t y = y0; y <= y1; ++y) {
+    for (int32_t x = x0; x <= x1; ++x) draw_cell(world, field, x, y, z0, z1, x_left, x_right, level);
   }
 }
 

@@ -91,14 +91,15 @@ bool read_column(std::span<const uint8_t> bytes, size_t* pos, int x, int y, uint
 
 }  // namespace
 
-bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* reason) {
+bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* reason, bool colours) {
   size_t pos = 0;
   for (int y = 0; y < kWorldY; ++y) {
     for (int x = 0; x < kWorldX; ++x) {
       uint64_t solid = 0, coloured = 0;
       VoxelColor color[kWorldZ];
       const bool read = read_column(bytes, &pos, x, y, &solid, &coloured, color, reason);
-      set_column(world, x, y, solid, coloured, color);
+      if (colours) set_column(world, x, y, solid, coloured, color);
+      else set_solid_column(world, x, y, solid);
       if (!read) return false;
     }
   }

@@ -14,10 +14,12 @@ namespace garagegen {
 
 // Decodes a VXL map into world, in drawing order (z = 0 at the ground): solid flags and
 // the colours that the file stores (every other voxel's colour 0). world must be an
-// allocated world; on success every voxel of it is overwritten. On a malformed map returns
-// false, the world holding a partial decode, and sets *reason to a message naming the
-// column (x, y), the span and the rule broken.
-bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* reason);
+// allocated world; on success every voxel of it is overwritten. With colours false only
+// the solid flags are set and the world's colours are left as they were, for a tool that
+// needs none (a fresh world's are all 0). On a malformed map returns false, the world
+// holding a partial decode, and sets *reason to a message naming the column (x, y), the
+// span and the rule broken.
+bool read_map(std::span<const uint8_t> bytes, VoxelWorld& world, std::string* reason, bool colours = true);
 
 // The longest map there can be: every column at its longest, 65 span headers and 64
 // colours of 4 bytes (516 bytes), 135,266,304 bytes in all. No map input is read further.

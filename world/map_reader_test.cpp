@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/scoped_temp_dir.h"
 #include "world/map_writer.h"
 
@@ -64,6 +66,23 @@ TEST_F(MapReaderTest, DecodesSpansIntoDrawingOrder) {
     EXPECT_EQ(voxel_color(world_, 3, 2, 63 - file_z), colour) << file_z;
   }
   EXPECT_EQ(is_solid(world_, 2, 3, 0), 0);  // x and y not exchanged
+}
+
+// Without colours the same solid flags come out, and colours drawn before stay as they were.
+TEST_F(MapReaderTest, ReadsOnlyTheSolidFlagsWhenNoColoursAreWanted) {
+  Bytes column = join({{0x03, 0x0A, 0x0A, 0x00}, colour_bytes(0x80010203), colour_bytes(0x80040506),
+                       {0x00, 0x3D, 0x3D, 0x0F}, colour_bytes(0x80070809)});
+  const Bytes map = map_with_column(3, 2, column);
+  std::string reason;
+  ASSERT_TRUE(read_map(map, world_, &reason)) << reason;
+  VoxelWorld solid_only = make_voxel_world();
+  ASSERT_TRUE(world_allocated(solid_only));
+  fill_column(solid_only, 3, 2, 60, 63, 0x80FFFFFF);  // drawn before: its colours stay
+  ASSERT_TRUE(read_map(map, solid_only, &reason, false)) << reason;
+  EXPECT_TRUE(std::ranges::equal(solid_columns(solid_only), solid_columns(world_)));
+  EXPECT_EQ(voxel_color(solid_only, 3, 2, 63 - 10), 0u);
+  EXPECT_EQ(voxel_color(solid_only, 3, 2, 63), 0x80FFFFFFu);
+  EXPECT_FALSE(is_solid(solid_only, 3, 2, 63));
 }
 
 TEST_F(MapReaderTest, AcceptsSpansWithEmptyRuns) {

@@ -67,9 +67,6 @@ uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const Vox
   }
 }
 
-// How many columns ahead the encoder fetches colours.
-constexpr int kPrefetchAhead = 8;
-
 // The most one column can take: at most 65 spans of 4 header bytes and 64 colours.
 constexpr size_t kMaxColumnBytes = 65 * 4 + 64 * 4 + 4;
 
@@ -97,9 +94,6 @@ std::vector<uint8_t> encode_map(const VoxelWorld& world) {
   for (int y = 0; y < kWorldY; ++y) {
     for (int x = 0; x < kWorldX; ++x) {
       if (bytes.size() - used < kMaxColumnBytes && !resize_without_throwing(bytes, bytes.size() * 2)) return {};
-      // Consecutive columns of a row lie apart in the world, a stride the hardware does not
-      // follow: fetch the colours of a column a few steps ahead.
-      if (x + kPrefetchAhead < kWorldX) prefetch_column_colors(world, x + kPrefetchAhead, y);
       const uint64_t solid = reverse_bits(columns[column_index(x, y)]);
       const uint64_t surface = reverse_bits(surface_at(columns, x, y));
       const uint64_t stored = stored_voxels(solid, surface);

@@ -20,7 +20,9 @@
 // takes one byte while there are at most 255 colours besides 0, two bytes up to 65,535, and
 // the colour itself past that; the cells widen in place when a new colour needs it, so a run
 // with ordinary vehicles pays 16 MiB for its colours rather than 64 MiB. The cells of a
-// column are contiguous (voxel_index order), so a column's colours are one cache line.
+// column are contiguous, so a column's colours are one cache line, and the columns follow
+// each other row by row (x fastest), the order of the map file: the writer and the reader
+// go through the cells from one end to the other.
 //
 // Every block is mapped at its largest size up front: the cells for four bytes a voxel
 // (64 MiB of address space), of which the system gives pages only where they are touched.
@@ -43,8 +45,6 @@ constexpr int kNarrowSlots = 512;  // for the one-byte numbering: 255 colours at
 struct Palette {
   uint32_t count;  // colours numbered so far, 0 included
   uint32_t slot_mask;
-  VoxelColor last_colour;  // the last colour looked up and its number: runs repeat colours
-  uint32_t last_number;
   VoxelColor colours[kMaxNumbered + 1];
   VoxelColor slot_colour[kWideSlots];
   uint32_t slot_number[kWideSlots];
@@ -93,16 +93,12 @@ void widen_cells(uint8_t* cells, Convert convert) {
   }
 }
 
-// cell_value for a colour that is neither the last one looked up nor in its first slot.
+// cell_value for a colour that is not in its first slot.
 __attribute__((noinline)) uint32_t find_cell_value(VoxelWorld& world, VoxelColor colour) {
   Palette& palette = palette_of(world);
   uint32_t slot = slot_of(colour, palette.slot_mask);
   while (palette.slot_colour[slot] != 0) {
-    if (palette.slot_colour[slot] == colour) {
-      palette.last_colour = colour;
-      palette.last_number = palette.slot_number[slot];
-      return palette.last_number;
-    }
+    if (palette.slot_colour[slot] == colour) return palette.slot_number[slot];
     slot = (slot + 1) & palette.slot_mask;
   }
   if (world.cell_bytes == 1 && palette.count == 256) {
@@ -119,8 +115,6 @@ __attribute__((noinline)) uint32_t find_cell_value(VoxelWorld& world, VoxelColor
   const uint32_t number = palette.count++;
   palette.colours[number] = colour;
   enter(palette, colour, number);
-  palette.last_colour = colour;
-  palette.last_number = number;
   return number;
 }
 
@@ -129,14 +123,11 @@ __attribute__((noinline)) uint32_t find_cell_value(VoxelWorld& world, VoxelColor
 // bytes.
 inline uint32_t cell_value(VoxelWorld& world, VoxelColor colour) {
   if (colour == 0 || world.cell_bytes == 4) return colour;
-  Palette& palette = palette_of(world);
-  if (colour == palette.last_colour) return palette.last_number;
+  // Nearly every colour sits in its first slot (the table is at most half full): one
+  // multiplication and one comparison that the processor predicts well.
+  const Palette& palette = palette_of(world);
   const uint32_t slot = slot_of(colour, palette.slot_mask);
-  if (palette.slot_colour[slot] == colour) {
-    palette.last_colour = colour;
-    palette.last_number = palette.slot_number[slot];
-    return palette.last_number;
-  }
+  if (palette.slot_colour[slot] == colour) return palette.slot_number[slot];
   return find_cell_value(world, colour);
 }
 
@@ -180,6 +171,9 @@ inline void store_cells(VoxelWorld& world, size_t cell, int count, uint32_t valu
   }
 }
 
+// The first cell of column (x, y).
+inline size_t first_cell(int x, int y) { return static_cast<size_t>(x + y * kWorldX) * kWorldZ; }
+
 // The bits z0..z1 of a column word. REQUIRES: 0 <= z0 <= z1 < 64.
 inline uint64_t run_bits(int z0, int z1) { return (~uint64_t{0} >> (63 - z1)) & (~uint64_t{0} << z0); }
 
@@ -204,7 +198,7 @@ VoxelWorld make_voxel_world() {
 void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor colour) {
   if (z1 < z0) return;
   const uint32_t value = cell_value(world, colour);
-  store_cells(world, static_cast<size_t>(voxel_index(x, y, z0)), z1 - z0 + 1, value);
+  store_cells(world, first_cell(x, y) + static_cast<size_t>(z0), z1 - z0 + 1, value);
   uint64_t& column = column_words(world)[column_index(x, y)];
   const uint64_t run = run_bits(z0, z1);
   column = colour != 0 ? column | run : column & ~run;
@@ -213,17 +207,19 @@ void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor col
 void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1, VoxelColor colour) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
-  for (int x = x0; x <= x1; ++x)
-    for (int y = y0; y <= y1; ++y) fill_column(world, x, y, z0, z1, colour);
+  // Every column of the box is its own; they are visited row by row, the order in which
+  // their colours are stored.
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) fill_column(world, x, y, z0, z1, colour);
 }
 
 void paint_voxel(VoxelWorld& world, int x, int y, int z, VoxelColor colour) {
   const uint32_t value = cell_value(world, colour);
-  store_cells(world, static_cast<size_t>(voxel_index(x, y, z)), 1, value);
+  store_cells(world, first_cell(x, y) + static_cast<size_t>(z), 1, value);
 }
 
 void set_column(VoxelWorld& world, int x, int y, uint64_t solid, uint64_t coloured, const VoxelColor colours[kWorldZ]) {
-  const size_t first = static_cast<size_t>(voxel_index(x, y, 0));
+  const size_t first = first_cell(x, y);
   uint8_t* cells = world.cells.get();
   switch (world.cell_bytes) {
     case 1:
@@ -246,6 +242,8 @@ void set_column(VoxelWorld& world, int x, int y, uint64_t solid, uint64_t colour
   column_words(world)[column_index(x, y)] = solid;
 }
 
+void set_solid_column(VoxelWorld& world, int x, int y, uint64_t solid) { column_words(world)[column_index(x, y)] = solid; }
+
 int is_surface_voxel(const VoxelWorld& world, int x, int y, int z) {
   std::span<const uint64_t> columns = solid_columns(world);
   const int c = column_index(x, y);
@@ -257,16 +255,11 @@ int is_surface_voxel(const VoxelWorld& world, int x, int y, int z) {
 }
 
 VoxelColor voxel_color(const VoxelWorld& world, int x, int y, int z) {
-  return colour_of(world, static_cast<size_t>(voxel_index(x, y, z)));
-}
-
-void prefetch_column_colors(const VoxelWorld& world, int x, int y) {
-  const uint8_t* first = world.cells.get() + static_cast<size_t>(voxel_index(x, y, 0)) * world.cell_bytes;
-  for (int line = 0; line < world.cell_bytes; ++line) __builtin_prefetch(first + 64 * line);
+  return colour_of(world, first_cell(x, y) + static_cast<size_t>(z));
 }
 
 void column_colors(const VoxelWorld& world, int x, int y, uint64_t which, VoxelColor colours[kWorldZ]) {
-  const size_t first = static_cast<size_t>(voxel_index(x, y, 0));
+  const size_t first = first_cell(x, y);
   for (; which != 0; which &= which - 1) {
     const int z = __builtin_ctzll(which);
     colours[z] = colour_of(world, first + static_cast<size_t>(z));

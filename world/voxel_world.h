@@ -60,7 +60,8 @@ inline bool world_allocated(const VoxelWorld& world) { return world.columns != n
 void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor colour);
 
 // fill_column over every (x, y) of the box. The x and y ranges may be given either way
-// round; the z range is passed on unchanged (z1 < z0 draws nothing).
+// round; the z range is passed on unchanged (z1 < z0 draws nothing). The columns do not
+// depend on each other, so the order they are drawn in does not show.
 void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1, VoxelColor colour);
 
 // Sets the colour of voxel (x, y, z) and leaves its solid flag alone: a colour on air never
@@ -73,6 +74,10 @@ void paint_voxel(VoxelWorld& world, int x, int y, int z, VoxelColor colour);
 // a map stores no colour for hidden voxels). colours[z] is read only for those bits.
 // REQUIRES: 0 <= x, y < 512.
 void set_column(VoxelWorld& world, int x, int y, uint64_t solid, uint64_t coloured, const VoxelColor colours[kWorldZ]);
+
+// Sets the solid flags of column (x, y) to the bits of solid and leaves its colours alone.
+// REQUIRES: 0 <= x, y < 512.
+void set_solid_column(VoxelWorld& world, int x, int y, uint64_t solid);
 
 // 1 when voxel (x, y, z) is solid and one of its six face neighbours inside the world
 // is air; neighbours outside the world never count as air. 0 otherwise.
@@ -101,11 +106,6 @@ inline bool is_solid(const VoxelWorld& world, int x, int y, int z) { return (sol
 // The colour of voxel (x, y, z) (0 when nothing gave it one).
 // REQUIRES: 0 <= x, y < 512, 0 <= z < 64.
 VoxelColor voxel_color(const VoxelWorld& world, int x, int y, int z);
-
-// Asks the processor to fetch the colours of column (x, y) into the cache: for a caller that
-// visits columns in another order than they are stored (the map writer, row by row).
-// REQUIRES: 0 <= x, y < 512.
-void prefetch_column_colors(const VoxelWorld& world, int x, int y);
 
 // Sets colours[z] to the colour of voxel z of column (x, y) for every bit z set in which;
 // leaves the other entries alone.

@@ -232,7 +232,8 @@ int run_check(int argc, char** argv) {
     std::fputs("vxlcheck: not enough memory for the voxel world\n", stderr);
     return kCheckUnreadable;
   }
-  if (!read_map(*bytes, world, &reason)) return cannot_read(path, reason);
+  // The check looks at solid flags only: the colours are not decoded.
+  if (!read_map(*bytes, world, &reason, false)) return cannot_read(path, reason);
   bool no_memory = false;
   WalkSets walk;  // kept for the metadata, which chooses from the same reaches
   std::optional<CheckReport> report = make_check_report(world, *bytes, default_start_areas(), &reason, &no_memory,
