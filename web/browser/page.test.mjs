@@ -41,9 +41,11 @@ after(async () => {
 
 // Opens the page of map with the fragment in a window of the given size; checks that it
 // made no request and threw nothing.
+const pages = {};
 async function openMap(name, fragment, width, height) {
   const html = join(dir, `${name}.html`);
-  writePage(build, maps[name], html);
+  // Each map's page is written once: in the sanitizer build the analysis takes a while.
+  if (!pages[name]) pages[name] = writePage(build, maps[name], html) || true;
   const opened = await openPage(browser, fileUrl(html, fragment), width, height);
   await waitReady(opened.page);
   return opened;
