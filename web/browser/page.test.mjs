@@ -185,6 +185,28 @@ test('a page whose own map is broken says why in viewerError and on the page', a
   await opened.page.close();
 });
 
+test('a map dropped on the page is shown in place of the one before', async () => {
+  const opened = await openMap('garage', 'overlay=', 600, 400);
+  const { page } = opened;
+  const before = await page.evaluate('window.viewer.triangles()');
+  const bytes = readFileSync(maps.markers).toString('base64');
+  await page.evaluate((text) => {
+    const binary = atob(text);
+    const data = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) data[i] = binary.charCodeAt(i);
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], 'markers.vxl'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, bytes);
+  await page.waitForFunction("window.viewer.state().name === 'markers.vxl' && window.viewerReady");
+  const state = await page.evaluate('window.viewer.state()');
+  assert.equal(state.analysis, false);
+  assert.notEqual(await page.evaluate('window.viewer.triangles()'), before);
+  assert.equal(await page.$eval('#map-name', (element) => element.textContent), 'markers.vxl');
+  assertQuiet(opened);
+  await page.close();
+});
+
 test('the page walks by the same rules as the physics module', async () => {
   const opened = await openMap('markers', 'overlay=', 400, 300);
   // Walk along the bar at height 3 (server z 60) in +x from x = 150.5, jumping on the way.
@@ -207,6 +229,7 @@ test('the page walks by the same rules as the physics module', async () => {
 
 test('the orbit view\'s first frame is a picture of the map', async () => {
   const opened = await openMap('garage', '', 1200, 760);
+  assert.equal((await opened.page.evaluate('window.viewer.state()')).meshedIn, 'workers');
   const png = await opened.page.screenshot({ type: 'png' });
   const shot = join(build, 'page.png');
   writeFileSync(shot, png);

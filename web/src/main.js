@@ -126,7 +126,8 @@ function applyFragment() {
 async function showMap(map, analysis, places, name) {
   app.loading = true;
   window.viewerReady = false;
-  const meshes = await meshMap(map);
+  const { meshes, where } = await meshMap(map);
+  app.meshedIn = where;
   const texels = voxelTexels(map, places);
   app.map = map;
   app.analysis = analysis;
@@ -324,8 +325,9 @@ async function start() {
     drawnSpawns: () => (app.overlays ? drawnSpawns(app.overlays) : {}),
     // The walk: {team, p (server coordinates), health, ticks}, or null in the orbit and top views.
     walkState: () => (app.walker ? { team: app.walker.team, p: app.walker.player.p.slice(), health: app.walker.health, ticks: app.walker.ticks } : null),
-    // What is being shown: the map's name, the mode, the cut, the overlays on.
-    state: () => ({ name: app.name, mode: app.mode, cut: app.cut, overlays: [...app.shown].sort(), analysis: app.analysis !== null }),
+    // What is being shown: the map's name, the mode, the cut, the overlays on, whether the page
+    // holds the tools' analysis, where the mesh was made ('workers', or 'page' without them).
+    state: () => ({ name: app.name, mode: app.mode, cut: app.cut, overlays: [...app.shown].sort(), analysis: app.analysis !== null, meshedIn: app.meshedIn }),
   };
   requestAnimationFrame(frame);
   const bytes = await embeddedMapBytes();

@@ -20,15 +20,15 @@ function startWorkers(count) {
   }
 }
 
-// Meshes map ({solid, color}); resolves to one mesh per slab, {x0, x1, quads, positions,
-// shades, indices}, in order of x.
+// Meshes map ({solid, color}); resolves to {meshes, where}: one mesh per slab, {x0, x1, quads,
+// positions, shades, indices}, in order of x, and where they were made ('workers' or 'page').
 export function meshMap(map) {
   const jobs = [];
   for (let x0 = 0; x0 < 512; x0 += SLAB_COLUMNS) jobs.push({ x0, x1: x0 + SLAB_COLUMNS });
   const cores = typeof navigator !== 'undefined' && navigator.hardwareConcurrency ? navigator.hardwareConcurrency : 2;
   const workers = startWorkers(Math.max(1, Math.min(4, cores - 1)));
   if (workers.length === 0) {
-    return Promise.resolve(jobs.map(({ x0, x1 }) => ({ x0, x1, ...meshColumns(cutSlab(map, x0, x1), x0, x1) })));
+    return Promise.resolve({ meshes: jobs.map(({ x0, x1 }) => ({ x0, x1, ...meshColumns(cutSlab(map, x0, x1), x0, x1) })), where: 'page' });
   }
   return new Promise((resolve) => {
     const results = new Array(jobs.length);
@@ -50,7 +50,7 @@ export function meshMap(map) {
         done += 1;
         if (done === jobs.length) {
           for (const w of workers) w.terminate();
-          resolve(results);
+          resolve({ meshes: results, where: 'workers' });
         } else {
           give(worker);
         }
@@ -65,7 +65,7 @@ export function meshMap(map) {
         jobs.forEach(({ x0, x1 }, job) => {
           if (!results[job]) results[job] = { x0, x1, ...meshColumns(cutSlab(map, x0, x1), x0, x1) };
         });
-        resolve(results);
+        resolve({ meshes: results, where: 'page' });
       };
       give(worker);
     }
