@@ -46,10 +46,12 @@ Image render_iso_view(const VoxelWorld& world) {
       // colour found for such a voxel serves the rest of its solid run (a wall's end).
       VoxelColor run_colour = 0;
       int run_top = -1;
+      VoxelColor colours[kWorldZ];
+      column_colors(world, x, y, open, colours);  // the column's colours in one visit
       while (open != 0) {
         int z = std::countr_zero(open);
         open &= open - 1;
-        VoxelColor stored = voxel_color(world, x, y, z);
+        VoxelColor stored = colours[z];
         if (stored == 0) {
           if (z > run_top) {
             run_colour = visible_colour(world, x, y, z);

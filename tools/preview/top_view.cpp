@@ -59,8 +59,9 @@ Image render_cut_view(const VoxelWorld& world, const ColumnMasks& masks, int cut
   std::vector<int> height(kColumnCount, kNoVoxel);
   std::vector<VoxelColor> colour(kColumnCount, 0);
   uint64_t below_cut = cut_z >= kWorldZ - 1 ? ~uint64_t{0} : (uint64_t{1} << (cut_z + 1)) - 1;
-  for (int x = 0; x < kWorldX; ++x) {
-    for (int y = 0; y < kWorldY; ++y) {
+  // Row by row, the order the world keeps its colours in.
+  for (int y = 0; y < kWorldY; ++y) {
+    for (int x = 0; x < kWorldX; ++x) {
       uint64_t word = masks.bits[column_mask_index(x, y)] & below_cut;
       if (word == 0) continue;
       int z = 63 - std::countl_zero(word);
