@@ -1,5 +1,8 @@
 #include "world/map_writer.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -39,22 +42,34 @@ inline int first_set_from(uint64_t mask, int from) {
 // and the top voxel when it is solid and hidden (stored as a one-voxel top run below).
 inline uint64_t stored_voxels(uint64_t solid, uint64_t surface) { return surface | (solid & ~surface & 1); }
 
+// One span of a column scanned from s on (file order): the top run l .. d - 1, the hidden
+// voxels d .. m - 1 and the bottom run m .. f - 1; the next span starts at f, and f = 64
+// ends the column.
+struct SpanRuns {
+  int l, d, m, f;
+};
+
+inline SpanRuns span_from(uint64_t solid, uint64_t surface, int s) {
+  const uint64_t hidden = solid & ~surface;
+  SpanRuns runs;
+  runs.l = first_set_from(solid, s);
+  runs.d = first_set_from(~surface, runs.l);
+  if (runs.d == 0) {
+    // The top voxel is solid and hidden: the header cannot say E = -1, so that voxel is
+    // stored as a one-voxel top run and the scan goes on below it.
+    runs.d = 1;
+  }
+  runs.m = first_set_from(~hidden, runs.d);
+  const int e = first_set_from(~surface, runs.m);
+  runs.f = e == 64 ? runs.m : e;
+  return runs;
+}
+
 // Writes the spans of one column at out and returns the end. surface is a subset of solid;
 // colour[z] is the colour of file z for every stored voxel.
 uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const VoxelColor* color) {
-  const uint64_t hidden = solid & ~surface;
-  int s = 0;
-  for (;;) {
-    int l = first_set_from(solid, s);
-    int d = first_set_from(~surface, l);
-    if (d == 0) {
-      // The top voxel is solid and hidden: the header cannot say E = -1, so that voxel is
-      // stored as a one-voxel top run and the scan goes on below it.
-      d = 1;
-    }
-    int m = first_set_from(~hidden, d);
-    int e = first_set_from(~surface, m);
-    int f = e == 64 ? m : e;
+  for (int s = 0;;) {
+    const auto [l, d, m, f] = span_from(solid, surface, s);
     out[0] = static_cast<uint8_t>(f == 64 ? 0 : (d - l) + (f - m) + 1);
     out[1] = static_cast<uint8_t>(l);
     out[2] = static_cast<uint8_t>(d - 1);
@@ -67,8 +82,16 @@ uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const Vox
   }
 }
 
-// The most one column can take: at most 65 spans of 4 header bytes and 64 colours.
-constexpr size_t kMaxColumnBytes = 65 * 4 + 64 * 4 + 4;
+// The bytes encode_column writes for the column.
+size_t column_bytes(uint64_t solid, uint64_t surface) {
+  size_t bytes = 0;
+  for (int s = 0;;) {
+    const SpanRuns runs = span_from(solid, surface, s);
+    bytes += 4 * static_cast<size_t>(1 + (runs.d - runs.l) + (runs.f - runs.m));
+    if (runs.f == 64) return bytes;
+    s = runs.f;
+  }
+}
 
 // The surface voxels of column (x, y), drawing order.
 inline uint64_t surface_at(std::span<const uint64_t> columns, int x, int y) {
@@ -78,35 +101,103 @@ inline uint64_t surface_at(std::span<const uint64_t> columns, int x, int y) {
                     y + 1 < kWorldY ? columns[c + 1] : kOutsideColumn);
 }
 
+// The rows of the map are encoded on a few threads at once: every column's bytes depend on
+// the world alone. A first round counts each row's bytes, a second writes each row at its
+// place in one block, so the map is made in the memory it ends up in.
+constexpr int kMaxEncodeThreads = 8;                // threads at most, the caller included
+constexpr size_t kEncodeThreadStack = size_t{256} << 10;
+
+// The bytes column (x, y) takes in the file (with counting false: writes them at out).
+template <bool kCounting>
+size_t encode_column_at(const VoxelWorld& world, std::span<const uint64_t> columns, int x, int y, uint8_t* out) {
+  const uint64_t solid = reverse_bits(columns[column_index(x, y)]);
+  const uint64_t surface = reverse_bits(surface_at(columns, x, y));
+  if constexpr (kCounting) {
+    return column_bytes(solid, surface);
+  } else {
+    const uint64_t stored = stored_voxels(solid, surface);
+    VoxelColor drawn[kWorldZ];
+    VoxelColor file[kWorldZ];
+    column_colors(world, x, y, reverse_bits(stored), drawn);
+    for (uint64_t rest = stored; rest != 0; rest &= rest - 1) {
+      const int z = __builtin_ctzll(rest);
+      file[z] = drawn[63 - z];
+    }
+    return static_cast<size_t>(encode_column(out, solid, surface, file) - out);
+  }
+}
+
+// One thread's share: rows first_row .. end_row - 1, counted into row_bytes or written at
+// bytes + row_start.
+struct EncodeShare {
+  const VoxelWorld* world;
+  int first_row, end_row;
+  bool counting;
+  size_t* row_bytes;         // kWorldY entries
+  const size_t* row_start;   // kWorldY entries; writing only
+  uint8_t* bytes;            // writing only
+};
+
+void encode_share(const EncodeShare& share) {
+  const std::span<const uint64_t> columns = solid_columns(*share.world);
+  for (int y = share.first_row; y < share.end_row; ++y) {
+    if (share.counting) {
+      size_t total = 0;
+      for (int x = 0; x < kWorldX; ++x) total += encode_column_at<true>(*share.world, columns, x, y, nullptr);
+      share.row_bytes[y] = total;
+    } else {
+      uint8_t* out = share.bytes + share.row_start[y];
+      for (int x = 0; x < kWorldX; ++x) out += encode_column_at<false>(*share.world, columns, x, y, out);
+    }
+  }
+}
+
+void* encode_share_thread(void* share) {
+  encode_share(*static_cast<const EncodeShare*>(share));
+  return nullptr;
+}
+
+// Runs the shares, all but the first on threads of their own; a share whose thread cannot
+// be started runs on the caller's, so the work is done either way.
+void run_shares(EncodeShare* shares, int count) {
+  pthread_t threads[kMaxEncodeThreads];
+  bool started[kMaxEncodeThreads] = {};
+  pthread_attr_t attributes;
+  const bool have_attributes = pthread_attr_init(&attributes) == 0;
+  if (have_attributes) pthread_attr_setstacksize(&attributes, kEncodeThreadStack);
+  for (int i = 1; i < count; ++i)
+    started[i] = pthread_create(&threads[i], have_attributes ? &attributes : nullptr, encode_share_thread, &shares[i]) == 0;
+  if (have_attributes) pthread_attr_destroy(&attributes);
+  encode_share(shares[0]);
+  for (int i = 1; i < count; ++i) {
+    if (started[i]) pthread_join(threads[i], nullptr);
+    else encode_share(shares[i]);
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> encode_map(const VoxelWorld& world) {
-  const std::span<const uint64_t> columns = solid_columns(world);
-  // Room for every colour and a few spans a column; a map with more spans grows it.
-  size_t colours = 0;
-  for (int x = 0; x < kWorldX; ++x)
-    for (int y = 0; y < kWorldY; ++y) colours += static_cast<size_t>(__builtin_popcountll(surface_at(columns, x, y)));
-  std::vector<uint8_t> bytes;
-  if (!resize_without_throwing(bytes, 4 * colours + 16 * size_t{kColumnCount} + kMaxColumnBytes)) return {};
-  size_t used = 0;
-  VoxelColor drawn[kWorldZ];
-  VoxelColor file[kWorldZ];
+  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  const int count = static_cast<int>(std::clamp<long>(processors, 1, kMaxEncodeThreads));
+  size_t row_bytes[kWorldY];
+  size_t row_start[kWorldY];
+  EncodeShare shares[kMaxEncodeThreads];
+  for (int i = 0; i < count; ++i)
+    shares[i] = EncodeShare{&world, i * kWorldY / count, (i + 1) * kWorldY / count, true, row_bytes, row_start, nullptr};
+  run_shares(shares, count);
+  size_t total = 0;
   for (int y = 0; y < kWorldY; ++y) {
-    for (int x = 0; x < kWorldX; ++x) {
-      if (bytes.size() - used < kMaxColumnBytes && !resize_without_throwing(bytes, bytes.size() * 2)) return {};
-      const uint64_t solid = reverse_bits(columns[column_index(x, y)]);
-      const uint64_t surface = reverse_bits(surface_at(columns, x, y));
-      const uint64_t stored = stored_voxels(solid, surface);
-      column_colors(world, x, y, reverse_bits(stored), drawn);
-      for (uint64_t rest = stored; rest != 0; rest &= rest - 1) {
-        const int z = __builtin_ctzll(rest);
-        file[z] = drawn[63 - z];
-      }
-      uint8_t* end = encode_column(bytes.data() + used, solid, surface, file);
-      used = static_cast<size_t>(end - bytes.data());
-    }
+    row_start[y] = total;
+    total += row_bytes[y];
   }
-  bytes.resize(used);
+  std::vector<uint8_t> bytes;
+  if (!resize_without_throwing(bytes, total)) return {};
+  for (int i = 0; i < count; ++i) {
+    shares[i].counting = false;
+    shares[i].bytes = bytes.data();
+  }
+  run_shares(shares, count);
   return bytes;
 }
 
