@@ -18,6 +18,7 @@ import { makeTopControls } from './top_controls.js';
 import * as ui from './interface.js';
 
 const DEFAULT_OVERLAYS = ['areas', 'spawns', 'entities'];
+const WALK_KEYS = new Set(['KeyW', 'KeyA', 'KeyS', 'KeyD', 'Space', 'ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight', 'KeyC', 'KeyV']);
 const WALK_FOV = 75; // degrees, vertical: a player's wider view than the orbit view's
 
 const app = {
@@ -272,7 +273,9 @@ function attachInput() {
       return;
     }
     keyDown(app.walker, event.code, event.repeat);
-    event.preventDefault();
+    // The walk's own keys do nothing else (space would scroll, ctrl+D bookmark); others keep
+    // their meaning in the browser.
+    if (WALK_KEYS.has(event.code)) event.preventDefault();
   });
   document.addEventListener('keyup', (event) => {
     if (app.walker) keyUp(app.walker, event.code);
