@@ -12,42 +12,48 @@ namespace garagegen {
 
 namespace {
 
-// The analysis and the place words for the page, from one walk analysis.
-struct PageFindings {
-  PageAnalysis analysis;
-  std::vector<uint8_t> place_words;
+// The walk sets of world for the default start areas, and its column masks.
+struct PageWalk {
+  ColumnMasks masks;
+  std::vector<StartArea> areas;
+  std::optional<WalkSets> sets;
+  std::span<const uint64_t> solid() const { return std::span<const uint64_t>(masks.bits.get(), kColumnCount); }
 };
 
-std::optional<PageFindings> find_for_page(const VoxelWorld& world, const std::string& map_name, bool* no_memory) {
+// Nothing with *no_memory set when the masks cannot be had.
+std::optional<PageWalk> walk_for_page(const VoxelWorld& world, bool* no_memory) {
   *no_memory = false;
-  const ColumnMasks masks = make_column_masks(world);
-  if (!masks.bits) {
+  PageWalk walk;
+  walk.masks = make_column_masks(world);
+  if (!walk.masks.bits) {
     *no_memory = true;
     return std::nullopt;
   }
-  const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
-  const std::vector<StartArea> areas = default_start_areas();
-  const std::optional<WalkSets> sets = find_walk_sets(solid, areas);
-  const std::optional<WalkReport> walk = sets ? make_walk_report(*sets, areas, kListedIslands) : std::nullopt;
-  if (!walk) return std::nullopt;
-  PageFindings found;
-  found.place_words = page_place_words(*sets, no_memory);
-  if (found.place_words.empty()) return std::nullopt;
-  PageAnalysis& analysis = found.analysis;
+  walk.areas = default_start_areas();
+  walk.sets = find_walk_sets(walk.solid(), walk.areas);
+  if (!walk.sets) return std::nullopt;
+  return walk;
+}
+
+// The rest of the analysis: the walk report, the metadata choices and the balance's routes.
+std::optional<PageAnalysis> analyse_walk(const PageWalk& walk, const std::string& map_name) {
+  const std::optional<WalkReport> report = make_walk_report(*walk.sets, walk.areas, kListedIslands);
+  if (!report) return std::nullopt;
+  PageAnalysis analysis;
   analysis.map_name = map_name;
-  analysis.storeys = walk->storeys;
-  analysis.areas = areas;
-  analysis.islands = walk->islands;
-  const std::optional<MapMetadata> metadata = choose_map_metadata(solid, areas, &*sets);
+  analysis.storeys = report->storeys;
+  analysis.areas = walk.areas;
+  analysis.islands = report->islands;
+  const std::optional<MapMetadata> metadata = choose_map_metadata(walk.solid(), walk.areas, &*walk.sets);
   if (!metadata) return std::nullopt;
-  const std::optional<MapBalance> balance = find_map_balance(solid, *metadata, true);
+  const std::optional<MapBalance> balance = find_map_balance(walk.solid(), *metadata, true);
   if (!balance || balance->teams.size() != metadata->teams.size()) return std::nullopt;
   for (size_t i = 0; i < metadata->teams.size(); ++i) {
     const TeamMetadata& team = metadata->teams[i];
     analysis.teams.push_back(PageTeam{team.name, team.spawns, team.flag, team.base, balance->teams[i].attack_route,
                                       balance->teams[i].capture_route});
   }
-  return found;
+  return analysis;
 }
 
 }  // namespace
@@ -55,10 +61,10 @@ std::optional<PageFindings> find_for_page(const VoxelWorld& world, const std::st
 std::optional<PageAnalysis> analyse_for_page(const VoxelWorld& world, const std::string& map_name,
                                              bool* no_memory) {
   bool short_of_memory = false;
-  std::optional<PageFindings> found = find_for_page(world, map_name, &short_of_memory);
+  const std::optional<PageWalk> walk = walk_for_page(world, &short_of_memory);
   if (no_memory) *no_memory = short_of_memory;
-  if (!found) return std::nullopt;
-  return std::move(found->analysis);
+  if (!walk) return std::nullopt;
+  return analyse_walk(*walk, map_name);
 }
 
 std::vector<uint8_t> make_web_page(std::string_view page_template, std::span<const uint8_t> map_bytes,
@@ -66,15 +72,23 @@ std::vector<uint8_t> make_web_page(std::string_view page_template, std::span<con
   if (no_memory) *no_memory = false;
   if (!page_template_fits(page_template)) return {};
   bool short_of_memory = false;
-  std::optional<PageFindings> found = find_for_page(world, map_name, &short_of_memory);
+  const std::optional<PageWalk> walk = walk_for_page(world, &short_of_memory);
+  std::vector<uint8_t> place_words;
+  if (walk) place_words = page_place_words(*walk->sets, nullptr);
   PageData data;
-  if (found) {
-    data.analysis_json = page_analysis_json(found->analysis);
-    data.places_zlib = zlib_compress(found->place_words, kPageZlibLevel, nullptr);
+  if (!place_words.empty()) {
+    // The map and the place words are packed on threads of their own while this one finishes
+    // the analysis; the handles wait for them however this scope is left.
+    ZlibPackingHandle map_packing = start_zlib_packing(map_bytes, kPageZlibLevel);
+    ZlibPackingHandle places_packing = start_zlib_packing(place_words, kPageZlibLevel);
+    const std::optional<PageAnalysis> analysis = analyse_walk(*walk, map_name);
+    if (analysis) data.analysis_json = page_analysis_json(*analysis);
+    data.places_zlib = finish_zlib_packing(std::move(places_packing), nullptr);
+    data.map_zlib = finish_zlib_packing(std::move(map_packing), nullptr);
   }
-  if (!data.places_zlib.empty()) data.map_zlib = zlib_compress(map_bytes, kPageZlibLevel, nullptr);
   std::vector<uint8_t> page;
-  if (!data.places_zlib.empty() && !data.map_zlib.empty()) page = compose_page(page_template, data, nullptr);
+  if (!data.analysis_json.empty() && !data.places_zlib.empty() && !data.map_zlib.empty())
+    page = compose_page(page_template, data, nullptr);
   // With a template that fits, every failure is a want of memory.
   if (no_memory) *no_memory = page.empty();
   return page;

@@ -33,9 +33,11 @@ struct ZlibPiece {
   bool no_memory = false;
 };
 
+}  // namespace
+
 // A packing under way: its pieces, handed out one at a time to whichever thread asks next.
-// Everything it needs is allocated before its threads start and after they end, so that
-// nothing can throw while they run.
+// Its threads allocate only without throwing; everything else is made before they start or
+// after they end.
 struct ZlibPacking {
   std::vector<ZlibPiece> pieces;
   int level = 0;
@@ -43,6 +45,8 @@ struct ZlibPacking {
   pthread_t threads[kZlibThreads];
   int started = 0;  // threads running
 };
+
+namespace {
 
 void pack_piece(ZlibPiece& piece, int level) {
   z_stream stream{};
@@ -83,10 +87,23 @@ void* pack_pieces_thread(void* packing) {
   return nullptr;
 }
 
-// Sets out the pieces of bytes and starts the threads on them.
-void start_zlib_packing(ZlibPacking* packing, std::span<const uint8_t> bytes, int level) {
+void join_threads(ZlibPacking& packing) {
+  for (int t = 0; t < packing.started; ++t) pthread_join(packing.threads[t], nullptr);
+  packing.started = 0;
+}
+
+}  // namespace
+
+void ZlibPackingEnd::operator()(ZlibPacking* packing) const {
+  join_threads(*packing);
+  delete packing;
+}
+
+ZlibPackingHandle start_zlib_packing(std::span<const uint8_t> bytes, int level) {
+  ZlibPackingHandle handle(new ZlibPacking);
+  ZlibPacking* packing = handle.get();
   packing->level = level;
-  if (level < 0 || level > 9) return;
+  if (level < 0 || level > 9) return handle;
   packing->pieces.resize((bytes.size() + kZlibPieceBytes - 1) / kZlibPieceBytes + (bytes.empty() ? 1 : 0));
   for (size_t i = 0; i < packing->pieces.size(); ++i) {
     const size_t start = i * kZlibPieceBytes;
@@ -105,14 +122,14 @@ void start_zlib_packing(ZlibPacking* packing, std::span<const uint8_t> bytes, in
                                                      packing) == 0)
     ++packing->started;
   if (have_attributes) pthread_attr_destroy(&attributes);
+  return handle;
 }
 
-// Packs what is left on the calling thread, waits for the threads and joins the pieces.
-std::vector<uint8_t> finish_zlib_packing(ZlibPacking& packing, bool* no_memory) {
+std::vector<uint8_t> finish_zlib_packing(ZlibPackingHandle handle, bool* no_memory) {
   if (no_memory) *no_memory = false;
+  ZlibPacking& packing = *handle;
   pack_pieces(packing);
-  for (int t = 0; t < packing.started; ++t) pthread_join(packing.threads[t], nullptr);
-  packing.started = 0;
+  join_threads(packing);
   std::vector<uint8_t> stream;
   if (packing.pieces.empty()) return stream;  // a level outside 0 to 9
   size_t size = 2 + 4;
@@ -144,12 +161,8 @@ std::vector<uint8_t> finish_zlib_packing(ZlibPacking& packing, bool* no_memory) 
   return stream;
 }
 
-}  // namespace
-
 std::vector<uint8_t> zlib_compress(std::span<const uint8_t> bytes, int level, bool* no_memory) {
-  ZlibPacking packing;
-  start_zlib_packing(&packing, bytes, level);
-  return finish_zlib_packing(packing, no_memory);
+  return finish_zlib_packing(start_zlib_packing(bytes, level), no_memory);
 }
 
 }  // namespace garagegen

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,26 @@ inline constexpr int kPageZlibLevel = 6;
 // own; each piece starts from the 32 KiB before it as its dictionary, so the stream is
 // nearly as small as one packed in one go, and the same whatever the number of threads.
 inline constexpr size_t kZlibPieceBytes = size_t{1} << 20;
+
+// A packing under way on threads of its own (zlib_stream.cpp holds its parts).
+struct ZlibPacking;
+
+// Ends a packing: waits for its threads, then frees it. As a unique_ptr's deleter it also
+// waits when a want of memory unwinds the caller, so no thread outlives the bytes it reads.
+struct ZlibPackingEnd {
+  void operator()(ZlibPacking* packing) const;
+};
+using ZlibPackingHandle = std::unique_ptr<ZlibPacking, ZlibPackingEnd>;
+
+// Starts packing bytes at level (0 to 9) on up to eight threads of its own, so that the
+// caller can do other work meanwhile (a thread the system refuses leaves its share to
+// finish_zlib_packing). bytes must stay as they are until the packing ends.
+ZlibPackingHandle start_zlib_packing(std::span<const uint8_t> bytes, int level);
+
+// Packs what is left on the calling thread, waits for the threads and returns the stream;
+// ends the packing. Returns empty for a level outside 0 to 9, or with *no_memory set
+// (no_memory may be null) when the memory cannot be had.
+std::vector<uint8_t> finish_zlib_packing(ZlibPackingHandle packing, bool* no_memory);
 
 // bytes as one zlib stream at level (0 to 9), packed on up to eight threads besides the
 // calling one (a thread the system refuses leaves its share to the others). Returns empty
