@@ -215,7 +215,7 @@ function startWalking(team) {
     const locking = canvas.requestPointerLock();
     if (locking && locking.catch) locking.catch(() => {});
   } catch {
-    // Walking goes on without the lock: the mouse still looks while it moves over the page.
+    // Walking goes on without the lock: dragging the mouse looks.
   }
 }
 
@@ -289,7 +289,11 @@ function attachInput() {
   });
   window.addEventListener('hashchange', applyFragment);
   ui.attachPanel({
-    open: (file) => openFile(file),
+    open: (file) =>
+      openFile(file).catch((error) => {
+        app.loading = false;
+        fail(String(error && error.message ? error.message : error));
+      }),
     top: () => setMode('top'),
     orbit: () => setMode('orbit'),
     cut: (cut) => applyCut(cut),
