@@ -3,7 +3,9 @@
 # build/cost_floor (allocate and first-touch a world of 16 MiB of flags and 64 MiB of
 # colours, write 10,202,968 bytes of it to a file). Each run is timed in pairs with the
 # floor, one right after the other, and the table gives the median of the pairs' ratios
-# and the peak resident memory of the run. The goals are printed beside the figures; the
+# and the peak resident memory of the run. The goals are printed beside the figures (one
+# row without a goal shows the default run writing to /dev/null, which a program writes
+# directly: the run's cost without the temporary file, its flush to disk and the rename); the
 # script is a measurement, not a check: it ends with status 0 whatever it measures (give
 # it an idle machine for figures worth keeping).
 #
@@ -66,6 +68,8 @@ def usage_text():
 rows = [
     ("`garagegen -s 1337 -o garage.vxl` (sample vehicles)", [[build + "/garagegen", "-s", "1337", "-o", garage]],
      top, 0.5, 40),
+    ("`garagegen -s 1337 -o /dev/null` (the same, nothing made durable)",
+     [[build + "/garagegen", "-s", "1337", "-o", "/dev/null"]], top, None, None),
     ("`garagegen -l varied`, seeds 1-20",
      [[build + "/garagegen", "-l", "varied", "-s", str(s), "-o", scratch + "/varied.vxl"] for s in range(1, 21)],
      top, 0.5, None),
@@ -87,11 +91,12 @@ print("| run | floor | run | ratio | wanted | peak memory | wanted |")
 print("|---|---|---|---|---|---|---|")
 for name, commands, cwd, ratio_goal, memory_goal in rows:
     memory_wanted = "<= %d MiB" % memory_goal if memory_goal else "-"
+    ratio_wanted = "<= %.1f x" % ratio_goal if ratio_goal else "-"
     if commands is None:
-        print("| %s | - | - | not built | <= %.1f x | - | %s |" % (name, ratio_goal, memory_wanted))
+        print("| %s | - | - | not built | %s | - | %s |" % (name, ratio_wanted, memory_wanted))
         continue
     ratio, f, r, peak = paired(commands, cwd)
-    print("| %s | %.1f ms | %.1f ms | %.2f x | <= %.1f x | %.1f MiB | %s |"
-          % (name, 1000 * f, 1000 * r, ratio, ratio_goal, peak / 1024, memory_wanted))
+    print("| %s | %.1f ms | %.1f ms | %.2f x | %s | %.1f MiB | %s |"
+          % (name, 1000 * f, 1000 * r, ratio, ratio_wanted, peak / 1024, memory_wanted))
     sys.stdout.flush()
 PY
