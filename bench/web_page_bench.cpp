@@ -1,6 +1,6 @@
-// vxlpreview --web's work on the default map (seed 1337 with the sample vehicles, made by
-// garagegen itself), piece by piece: the analysis for the page, the zlib packing of the map
-// bytes at each level, and the whole page.
+// vxlpreview --web's work on the default map (seed 1337 with the sample vehicles, made as
+// garagegen makes it), piece by piece: the analysis for the page, the balance analysis with
+// and without the routes, the zlib packing of the map bytes at each level, and the whole page.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "driver/default_map_test_support.h"
+#include "tools/map_analysis/balance.h"
+#include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/map_metadata.h"
 #include "tools/preview/page_template.h"
 #include "tools/preview/web_view.h"
 #include "tools/preview/zlib_stream.h"
 #include "world/map_reader.h"
 #include "world/map_writer.h"
+#include "world/start_areas.h"
 
 namespace garagegen {
 namespace {
@@ -40,6 +44,19 @@ void BM_PageAnalysis(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(analyse_for_page(world, "garage.vxl", nullptr));
 }
 BENCHMARK(BM_PageAnalysis)->Unit(benchmark::kMillisecond);
+
+// The balance analysis of the default map's metadata without (0) and with (1) the routes the
+// page shows: what the routes add to the page.
+void BM_PageBalance(benchmark::State& state) {
+  VoxelWorld world;
+  if (!read_default_map(world)) return state.SkipWithError("cannot make the map");
+  const ColumnMasks masks = make_column_masks(world);
+  const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
+  const std::optional<MapMetadata> metadata = choose_map_metadata(solid, default_start_areas());
+  if (!metadata) return state.SkipWithError("no metadata");
+  for (auto _ : state) benchmark::DoNotOptimize(find_map_balance(solid, *metadata, state.range(0) == 1));
+}
+BENCHMARK(BM_PageBalance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_PackMap(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = default_map_bytes();
