@@ -1,8 +1,5 @@
 #include "world/map_writer.h"
 
-#include <pthread.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -11,6 +8,7 @@
 #include "support/allocation.h"
 #include "support/byte_coding.h"
 #include "support/file_output.h"
+#include "support/parallel_ranges.h"
 #include "world/column_bits.h"
 
 // The writer works from two 64-bit masks per column (bit z = voxel z in file order): the
@@ -101,12 +99,6 @@ inline uint64_t surface_at(std::span<const uint64_t> columns, int x, int y) {
                     y + 1 < kWorldY ? columns[c + 1] : kOutsideColumn);
 }
 
-// The rows of the map are encoded on a few threads at once: every column's bytes depend on
-// the world alone. A first round counts each row's bytes, a second writes each row at its
-// place in one block, so the map is made in the memory it ends up in.
-constexpr int kMaxEncodeThreads = 8;                // threads at most, the caller included
-constexpr size_t kEncodeThreadStack = size_t{256} << 10;
-
 // The bytes column (x, y) takes in the file (with counting false: writes them at out).
 template <bool kCounting>
 size_t encode_column_at(const VoxelWorld& world, std::span<const uint64_t> columns, int x, int y, uint8_t* out) {
@@ -127,77 +119,45 @@ size_t encode_column_at(const VoxelWorld& world, std::span<const uint64_t> colum
   }
 }
 
-// One thread's share: rows first_row .. end_row - 1, counted into row_bytes or written at
-// bytes + row_start.
-struct EncodeShare {
+// The rows of the map are encoded on a few threads at once (run_in_ranges): every column's
+// bytes depend on the world alone. A first round counts each row's bytes, a second writes
+// each row at its place in one block, so the map is made in the memory it ends up in.
+struct EncodeRows {
   const VoxelWorld* world;
-  int first_row, end_row;
-  bool counting;
-  size_t* row_bytes;         // kWorldY entries
-  const size_t* row_start;   // kWorldY entries; writing only
-  uint8_t* bytes;            // writing only
+  size_t row_bytes[kWorldY];
+  size_t row_start[kWorldY];
+  uint8_t* bytes;  // null while counting
 };
 
-void encode_share(const EncodeShare& share) {
-  const std::span<const uint64_t> columns = solid_columns(*share.world);
-  for (int y = share.first_row; y < share.end_row; ++y) {
-    if (share.counting) {
+void encode_rows(void* context, int first_row, int end_row) {
+  EncodeRows& rows = *static_cast<EncodeRows*>(context);
+  const std::span<const uint64_t> columns = solid_columns(*rows.world);
+  for (int y = first_row; y < end_row; ++y) {
+    if (rows.bytes == nullptr) {
       size_t total = 0;
-      for (int x = 0; x < kWorldX; ++x) total += encode_column_at<true>(*share.world, columns, x, y, nullptr);
-      share.row_bytes[y] = total;
+      for (int x = 0; x < kWorldX; ++x) total += encode_column_at<true>(*rows.world, columns, x, y, nullptr);
+      rows.row_bytes[y] = total;
     } else {
-      uint8_t* out = share.bytes + share.row_start[y];
-      for (int x = 0; x < kWorldX; ++x) out += encode_column_at<false>(*share.world, columns, x, y, out);
+      uint8_t* out = rows.bytes + rows.row_start[y];
+      for (int x = 0; x < kWorldX; ++x) out += encode_column_at<false>(*rows.world, columns, x, y, out);
     }
-  }
-}
-
-void* encode_share_thread(void* share) {
-  encode_share(*static_cast<const EncodeShare*>(share));
-  return nullptr;
-}
-
-// Runs the shares, all but the first on threads of their own; a share whose thread cannot
-// be started runs on the caller's, so the work is done either way.
-void run_shares(EncodeShare* shares, int count) {
-  pthread_t threads[kMaxEncodeThreads];
-  bool started[kMaxEncodeThreads] = {};
-  pthread_attr_t attributes;
-  const bool have_attributes = pthread_attr_init(&attributes) == 0;
-  if (have_attributes) pthread_attr_setstacksize(&attributes, kEncodeThreadStack);
-  for (int i = 1; i < count; ++i)
-    started[i] = pthread_create(&threads[i], have_attributes ? &attributes : nullptr, encode_share_thread, &shares[i]) == 0;
-  if (have_attributes) pthread_attr_destroy(&attributes);
-  encode_share(shares[0]);
-  for (int i = 1; i < count; ++i) {
-    if (started[i]) pthread_join(threads[i], nullptr);
-    else encode_share(shares[i]);
   }
 }
 
 }  // namespace
 
 std::vector<uint8_t> encode_map(const VoxelWorld& world) {
-  const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-  const int count = static_cast<int>(std::clamp<long>(processors, 1, kMaxEncodeThreads));
-  size_t row_bytes[kWorldY];
-  size_t row_start[kWorldY];
-  EncodeShare shares[kMaxEncodeThreads];
-  for (int i = 0; i < count; ++i)
-    shares[i] = EncodeShare{&world, i * kWorldY / count, (i + 1) * kWorldY / count, true, row_bytes, row_start, nullptr};
-  run_shares(shares, count);
+  EncodeRows rows{&world, {}, {}, nullptr};
+  run_in_ranges(kWorldY, encode_rows, &rows);
   size_t total = 0;
   for (int y = 0; y < kWorldY; ++y) {
-    row_start[y] = total;
-    total += row_bytes[y];
+    rows.row_start[y] = total;
+    total += rows.row_bytes[y];
   }
   std::vector<uint8_t> bytes;
   if (!resize_without_throwing(bytes, total)) return {};
-  for (int i = 0; i < count; ++i) {
-    shares[i].counting = false;
-    shares[i].bytes = bytes.data();
-  }
-  run_shares(shares, count);
+  rows.bytes = bytes.data();
+  run_in_ranges(kWorldY, encode_rows, &rows);
   return bytes;
 }
 
