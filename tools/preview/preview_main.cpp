@@ -234,8 +234,10 @@ int run_preview(int argc, char** argv) {
 
   std::vector<uint8_t> output;
   if (options.view == View::kWeb) {
+    // web/build.mjs and PageTemplate.HoldsTheDataMarkerExactlyOnce see to the marker; a broken
+    // build says so rather than pass for a want of memory.
     if (!page_template_fits(page_template())) {
-      std::fputs("vxlpreview: this vxlpreview was built without the page (web/build.mjs was missing)\n", stderr);
+      std::fputs("vxlpreview: the page template built into this vxlpreview holds no data marker\n", stderr);
       return 1;
     }
     bool no_memory = false;

@@ -189,16 +189,12 @@ class WebPage : public testing::Test {
     ASSERT_TRUE(write_map(world, map_path(), &reason)) << reason;
   }
   static void TearDownTestSuite() { dir_.reset(); }
-  void SetUp() override {
-    if (!page_template_fits(page_template())) GTEST_SKIP() << "this build holds no page (web/build.mjs was missing)";
-  }
   static std::string map_path() { return dir_->path + "/floor.vxl"; }
   static std::string in_dir(const std::string& name) { return dir_->path + "/" + name; }
   static inline std::unique_ptr<ScopedTempDir> dir_;
 };
 
 TEST(PageTemplate, HoldsTheDataMarkerExactlyOnce) {
-  if (page_template().empty()) GTEST_SKIP() << "this build holds no page (web/build.mjs was missing)";
   EXPECT_EQ(occurrences(std::string(page_template()), std::string(kPageDataMarker)), 1u);
 }
 
