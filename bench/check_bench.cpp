@@ -168,16 +168,16 @@ void balance_of(benchmark::State& state, const std::string& path) {
     return;
   }
   for (auto _ : state) {
-    std::optional<MapBalance> balance = find_map_balance(solid, *metadata, true);
+    std::optional<MapBalance> balance = find_map_balance(solid, *metadata, state.range(0) != 0);
     benchmark::DoNotOptimize(balance);
   }
 }
 
 void BM_BalanceDefaultMap(benchmark::State& state) { balance_of(state, bench_maps().default_path); }
-BENCHMARK(BM_BalanceDefaultMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceDefaultMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_BalanceStackedMazes(benchmark::State& state) { balance_of(state, bench_maps().maze_path); }
-BENCHMARK(BM_BalanceStackedMazes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BalanceStackedMazes)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CheckStackedMazes(benchmark::State& state) { check_map(state, bench_maps().maze_path); }
 BENCHMARK(BM_CheckStackedMazes)->Unit(benchmark::kMillisecond);

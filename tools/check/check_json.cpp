@@ -85,6 +85,45 @@ json walk_json(const WalkReport& walk) {
                 {"islands", islands}}}};
 }
 
+json optional_place_json(const std::optional<MetaPlace>& place) {
+  return place ? json::array({place->x, place->y, place->z}) : json(nullptr);
+}
+
+json walks_json(const SpawnWalks& walks) {
+  const bool any = walks.unreached < walks.spawns;
+  return json{{"min", any ? json(walks.min) : json(nullptr)},
+              {"median", any ? json(walks.median) : json(nullptr)},
+              {"max", any ? json(walks.max) : json(nullptr)},
+              {"unreached", walks.unreached}};
+}
+
+json ratio_json(const std::optional<double>& ratio) { return ratio ? json(*ratio) : json(nullptr); }
+
+json balance_json(const CheckReport& report) {
+  if (!report.balance || !report.metadata) return json(nullptr);
+  const MapBalance& balance = *report.balance;
+  json teams = json::array();
+  for (const TeamBalance& team : balance.teams) {
+    teams.push_back({{"name", team.name},
+                     {"flag", optional_place_json(team.flag)},
+                     {"base", optional_place_json(team.base)},
+                     {"spawns", team.to_enemy_flag.spawns},
+                     {"to_enemy_flag", walks_json(team.to_enemy_flag)},
+                     {"to_own_flag", walks_json(team.to_own_flag)},
+                     {"capture", team.capture == kNoWalk ? json(nullptr) : json(team.capture)}});
+  }
+  json warnings = json::array();
+  for (const BalanceFinding& warning : balance_warnings(balance))
+    warnings.push_back({{"kind", warning.kind}, {"message", warning.message}});
+  return json{{"winnable", is_winnable(balance)},
+              {"teams", teams},
+              {"ratios",
+               {{"to_enemy_flag", ratio_json(balance.attack_ratio)},
+                {"to_own_flag", ratio_json(balance.defence_ratio)},
+                {"capture", ratio_json(balance.capture_ratio)}}},
+              {"warnings", warnings}};
+}
+
 }  // namespace
 
 json check_report_json(const CheckReport& report, const std::string& map_name) {
@@ -112,6 +151,7 @@ json check_report_json(const CheckReport& report, const std::string& map_name) {
         {"floating", floating}}},
       {"start_areas", areas},
       {"walk", walk_json(report.walk)},
+      {"balance", balance_json(report)},
   };
 }
 

@@ -147,19 +147,10 @@ std::optional<CheckOptions> parse_check_options(int argc, char** argv, std::stri
   return options;
 }
 
-// The text of the metadata file for the map in world, whose walk analysis found walk.
-// Nothing with the reason in *reason, or with *no_memory set when the working memory
-// cannot be had.
-std::optional<std::string> metadata_text_of(const VoxelWorld& world, const WalkSets& walk, const CheckOptions& options,
-                                            std::string* reason, bool* no_memory) {
-  const ColumnMasks masks = make_column_masks(world);
-  if (!masks.bits) {
-    *no_memory = true;
-    return std::nullopt;
-  }
-  const std::optional<MapMetadata> metadata =
-      choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas(), &walk);
-  if (!metadata) {
+// The text of the metadata file that report chose. Nothing with the reason in *reason.
+std::optional<std::string> metadata_text_of(const CheckReport& report, const CheckOptions& options,
+                                            std::string* reason) {
+  if (!report.metadata) {
     *reason = "the start areas give no metadata";
     return std::nullopt;
   }
@@ -167,7 +158,7 @@ std::optional<std::string> metadata_text_of(const VoxelWorld& world, const WalkS
   strings.name = options.name ? *options.name : map_name_from_path(options.map_path);
   strings.author = options.author;
   strings.description = options.description;
-  return metadata_file_text(*metadata, strings);
+  return metadata_file_text(*report.metadata, strings);
 }
 
 // Writes text to path atomically; prints why not and returns false on failure.
@@ -235,9 +226,7 @@ int run_check(int argc, char** argv) {
   // The check looks at solid flags only: the colours are not decoded.
   if (!read_map(*bytes, world, &reason, false)) return cannot_read(path, reason);
   bool no_memory = false;
-  WalkSets walk;  // kept for the metadata, which chooses from the same reaches
-  std::optional<CheckReport> report = make_check_report(world, *bytes, default_start_areas(), &reason, &no_memory,
-                                                        options.meta_path.empty() ? nullptr : &walk);
+  std::optional<CheckReport> report = make_check_report(world, *bytes, default_start_areas(), &reason, &no_memory);
   if (!report && no_memory) {
     std::fputs("vxlcheck: not enough memory for the check\n", stderr);
     return kCheckUnreadable;
@@ -251,14 +240,7 @@ int run_check(int argc, char** argv) {
   if (!options.json_path.empty()) json_text = check_json_text(check_report_json(*report, path));
   std::optional<std::string> meta_text;
   std::string meta_problem;
-  if (!options.meta_path.empty()) {
-    bool no_memory_for_metadata = false;
-    meta_text = metadata_text_of(world, walk, options, &meta_problem, &no_memory_for_metadata);
-    if (no_memory_for_metadata) {
-      std::fputs("vxlcheck: not enough memory for the metadata\n", stderr);
-      return kCheckUnreadable;
-    }
-  }
+  if (!options.meta_path.empty()) meta_text = metadata_text_of(*report, options, &meta_problem);
 
   // The JSON is written even when the report cannot be; either failure gives status 1.
   int status = kCheckRead;

@@ -117,6 +117,70 @@ std::string size_against_limit(int64_t file_size) {
   return "over the 10 MiB limit by " + counted(over, "byte");
 }
 
+std::string place_text(const std::optional<MetaPlace>& place) {
+  if (!place) return "none";
+  char text[48];
+  std::snprintf(text, sizeof text, "(%d, %d, %d)", place->x, place->y, place->z);
+  return text;
+}
+
+std::string ratio_text(const std::optional<double>& ratio) {
+  if (!ratio) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", *ratio);
+  return text;
+}
+
+// One row of the balance table: a label, each team's min, median and max, and the ratio.
+std::string balance_row(const char* label, const std::string (&figures)[6], const std::string& ratio) {
+  char row[160];
+  std::snprintf(row, sizeof row, "  %-18s %9s %7s %7s %11s %7s %7s %7s\n", label, figures[0].c_str(),
+                figures[1].c_str(), figures[2].c_str(), figures[3].c_str(), figures[4].c_str(), figures[5].c_str(),
+                ratio.c_str());
+  return row;
+}
+
+std::string walks_figure(const SpawnWalks& walks, int which) {
+  if (walks.unreached == walks.spawns) return "-";
+  return grouped_number(which == 0 ? walks.min : which == 1 ? walks.median : walks.max);
+}
+
+std::string balance_text(const CheckReport& report) {
+  if (!report.balance || report.balance->teams.size() != 2 || !report.metadata)
+    return "\nBalance   none: the metadata needs two start areas\n";
+  const MapBalance& balance = *report.balance;
+  std::string text = "\nBalance   walking moves along shortest walks, to the flags and bases of the metadata file\n";
+  for (size_t i = 0; i < 2; ++i) {
+    const TeamBalance& team = balance.teams[i];
+    text += "  " + team.name + std::string(team.name.size() < 8 ? 8 - team.name.size() : 1, ' ') + "flag " +
+            place_text(team.flag) + ", base " + place_text(team.base) + ", " +
+            counted(team.to_enemy_flag.spawns, "spawn") + "\n";
+  }
+  const TeamBalance &blue = balance.teams[0], &green = balance.teams[1];
+  const std::string heading[6] = {"blue: min", "median", "max", "green: min", "median", "max"};
+  text += balance_row("moves", heading, "ratio");
+  const std::string attack[6] = {walks_figure(blue.to_enemy_flag, 0),  walks_figure(blue.to_enemy_flag, 1),
+                                 walks_figure(blue.to_enemy_flag, 2),  walks_figure(green.to_enemy_flag, 0),
+                                 walks_figure(green.to_enemy_flag, 1), walks_figure(green.to_enemy_flag, 2)};
+  text += balance_row("to the enemy flag", attack, ratio_text(balance.attack_ratio));
+  const std::string defence[6] = {walks_figure(blue.to_own_flag, 0),  walks_figure(blue.to_own_flag, 1),
+                                  walks_figure(blue.to_own_flag, 2),  walks_figure(green.to_own_flag, 0),
+                                  walks_figure(green.to_own_flag, 1), walks_figure(green.to_own_flag, 2)};
+  text += balance_row("to its own flag", defence, ratio_text(balance.defence_ratio));
+  const auto run = [](int moves) { return moves == kNoWalk ? std::string("-") : grouped_number(moves); };
+  const std::string capture[6] = {"", run(blue.capture), "", "", run(green.capture), ""};
+  text += balance_row("capture run", capture, ratio_text(balance.capture_ratio));
+  std::string cannot;
+  for (const TeamBalance& team : balance.teams) {
+    if (team.to_enemy_flag.unreached == 0) continue;
+    cannot += (cannot.empty() ? "" : ", ") + team.name + " " + grouped_number(team.to_enemy_flag.unreached) + " of " +
+              grouped_number(team.to_enemy_flag.spawns);
+  }
+  text += "  spawns that cannot walk to the enemy flag: " + (cannot.empty() ? std::string("none") : cannot) + "\n";
+  for (const BalanceFinding& warning : balance_warnings(balance)) text += "  warning: " + warning.message + "\n";
+  return text;
+}
+
 }  // namespace
 
 std::string format_check_report(const CheckReport& report, const std::string& map_name) {
@@ -169,6 +233,7 @@ std::string format_check_report(const CheckReport& report, const std::string& ma
     for (const PlaceGroup& group : area.groups) text += group_line(group);
   }
   text += walk_text(report.walk);
+  text += balance_text(report);
   if (!report.start_areas.empty())
     text += "\n(z and height: the voxel stood on, 0 at the ground; open: nothing solid above it)\n";
   return text;

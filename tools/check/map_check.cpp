@@ -70,6 +70,10 @@ void judge_check_report(CheckReport& report) {
                                                                            "'s start area walking"});
     }
   }
+  if (report.balance) {
+    for (BalanceFinding& problem : balance_problems(*report.balance))
+      report.problems.push_back(CheckFinding{std::move(problem.kind), std::move(problem.message)});
+  }
   if (report.empty_columns.count > 0) {
     report.notes.push_back(CheckFinding{"empty_columns", columns_text(report.empty_columns.count, "empty ") +
                                                              " (nothing solid): " + column_list(report.empty_columns)});
@@ -84,7 +88,7 @@ void judge_check_report(CheckReport& report) {
 
 std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<const uint8_t> bytes,
                                              const std::vector<StartArea>& areas, std::string* reason,
-                                             bool* no_memory, WalkSets* walk_sets) {
+                                             bool* no_memory) {
   CheckReport report;
   report.file_size = static_cast<int64_t>(bytes.size());
   if (!count_column_spans(bytes, &report.max_spans, &report.max_spans_at)) {
@@ -122,11 +126,10 @@ std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<
     return std::nullopt;
   }
   report.walk = std::move(*walk);
+  MapBalance balance;
+  report.metadata = choose_map_metadata(solid, areas, &*sets, &balance);
+  if (report.metadata) report.balance = std::move(balance);
   judge_check_report(report);
-  if (walk_sets) {
-    for (TeamReach& team : sets->teams) team.jumping = PlaceSet{};
-    *walk_sets = std::move(*sets);
-  }
   return report;
 }
 

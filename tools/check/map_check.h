@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/map_analysis/balance.h"
+#include "tools/map_analysis/map_metadata.h"
 #include "tools/map_analysis/solid_parts.h"
 #include "tools/map_analysis/standing_places.h"
 #include "tools/map_analysis/walk_report.h"
@@ -46,6 +48,8 @@ struct CheckReport {
   SolidParts parts;
   std::vector<AreaPlaces> start_areas;
   WalkReport walk;                     // where each team can walk from its start area
+  std::optional<MapMetadata> metadata;  // what the metadata file holds; none unless two start areas
+  std::optional<MapBalance> balance;    // the balance of its flags and bases, without routes
   std::vector<CheckFinding> problems;  // what a demanding loader refuses or mishandles
   std::vector<CheckFinding> notes;     // what loads everywhere but may surprise
 };
@@ -61,10 +65,9 @@ void judge_check_report(CheckReport& report);
 // Checks the map whose file is bytes and whose decoded world (drawing order, as read_map
 // gives it) is world, for the given start areas. Returns nothing, with *reason set, when
 // the bytes are not a whole map, or with *no_memory set (when given) when the working
-// memory cannot be had. walk_sets, when given, receives the walk analysis' place sets
-// (the jumping reaches left without words), for the metadata to choose from.
+// memory cannot be had. The metadata is chosen from the walk analysis' own place sets.
 std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<const uint8_t> bytes,
                                              const std::vector<StartArea>& areas, std::string* reason,
-                                             bool* no_memory = nullptr, WalkSets* walk_sets = nullptr);
+                                             bool* no_memory = nullptr);
 
 }  // namespace garagegen

@@ -163,11 +163,18 @@ std::string metadata_file_text(const MapMetadata& metadata, const MetadataString
   if (strings.description) text += "description = " + python_string_literal(*strings.description) + "\n";
   text += '\n';
   text += spawn_list(blue, green.name) + "\n" + spawn_list(green, blue.name) + "\n";
-  text += "# Flags and bases by entity id: each flag on its team's lowest storey, nearest the middle\n"
-          "# of the candidates there; each base on the highest storey that has a candidate " +
+  text += "# Flags and bases by entity id. Each flag stands on one of its team's storeys, nearest the\n"
+          "# middle of the candidates there, each base on a storey, nearest that same middle among the\n"
+          "# candidates " +
           std::to_string(kEntitySpacing) +
-          "\n# or more from the flag, nearest that same middle.\n"
-          "_ENTITIES = (\n" +
+          " or more from the flag; chosen so that the game can be won (every spawn walks to\n"
+          "# the enemy flag, and a walk leads from there to the team's own base) and, of such choices,\n"
+          "# the one whose walks are most alike for the two teams.\n";
+  if (!metadata.winnable) {
+    text += "# No choice of flags and bases lets the game be won:\n";
+    for (const std::string& why : metadata.unwinnable) text += "# - " + why + "\n";
+  }
+  text += "_ENTITIES = (\n" +
           entity_entry(0, blue, false) + entity_entry(1, green, false) + entity_entry(2, blue, true) +
           entity_entry(3, green, true) + ")\n\n\n" + kFunctions;
   return text;

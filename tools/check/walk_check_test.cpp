@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -61,8 +62,17 @@ TEST(SplitMap, TextGivesEachTeamsReachAndTheUnreachedPlaces) {
       "  storey     places       blue      green  (reached walking)\n"
       "   other    262,144    128,000    133,120\n"
       "Unreached 1,024 places walking, 0 jumping\n"
-      "\n(z and height";
+      "\nBalance   walking moves along shortest walks, to the flags and bases of the metadata file\n"
+      "  blue    flag none, base none, 0 spawns\n"
+      "  green   flag none, base none, 0 spawns\n";
   EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+  // Neither team has a candidate, so neither has a flag, a base or a spawn.
+  EXPECT_NE(result.out.find("          green has no flag for blue to take\n"
+                            "          blue has no base to carry green's flag to\n"
+                            "          blue has no flag for green to take\n"
+                            "          green has no base to carry blue's flag to\n"),
+            std::string::npos)
+      << result.out;
 }
 
 // Runs vxlcheck MAP --json MAP.json and reads the document back, keys in their order;
@@ -74,12 +84,16 @@ nlohmann::ordered_json check_json_of(const std::string& map) {
   return nlohmann::ordered_json::parse(in, nullptr, false);
 }
 
-TEST(SplitMap, JsonEndsWithTheWalkObject) {
+TEST(SplitMap, JsonEndsWithTheWalkAndBalanceObjects) {
   ASSERT_FALSE(split_map().empty());
   nlohmann::ordered_json doc = check_json_of(split_map());
   ASSERT_FALSE(doc.is_discarded());
-  ASSERT_EQ(doc.back(), doc["walk"]) << "walk is the last key";
-  ASSERT_EQ(doc["problems"].size(), 2u);
+  ASSERT_EQ(doc.back(), doc["balance"]) << "balance is the last key";
+  ASSERT_EQ(*std::prev(doc.end(), 2), doc["walk"]) << "walk comes before it";
+  ASSERT_EQ(doc["problems"].size(), 6u);
+  EXPECT_EQ(doc["problems"][2]["kind"], "flag_unreachable");
+  EXPECT_EQ(doc["problems"][3]["kind"], "capture_impossible");
+  EXPECT_EQ(doc["balance"]["winnable"], false);
   EXPECT_EQ(doc["problems"][0]["kind"], "start_area_unreachable");
   EXPECT_EQ(doc["problems"][1]["message"], "green cannot reach blue's start area walking");
 
@@ -138,8 +152,15 @@ TEST(IslandsMap, TextListsTheTenLargestWithTheirBoxes) {
       "          2 places, x 250 y 300-301 z 12\n";
   // Then the single posts in the order of their places: y, then x.
   for (int x = 150; x <= 171; x += 3) expected += "          1 place, x " + std::to_string(x) + " y 0 z 9\n";
-  expected += "          ... and 1,112 more\n\n(z and height";
+  expected += "          ... and 1,112 more\n\nBalance";
   EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
+  // An open floor: the flags in the middle of the start areas, (72, 256) and (439, 256),
+  // the bases 16 from them, (72, 240) and (455, 256); each capture run is as long as the
+  // distance along x plus the distance along y, 367 + 16 and 383 + 0.
+  EXPECT_NE(result.out.find("  blue    flag (72, 256, 1), base (72, 240, 1), "), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("  green   flag (439, 256, 1), base (455, 256, 1), "), std::string::npos);
+  EXPECT_NE(result.out.find("  capture run                      383                         383            1.00\n"),
+            std::string::npos);
 }
 
 TEST(IslandsMap, JsonListsTheFirstThousandAndCountsThemAll) {

@@ -1,6 +1,9 @@
 #include "tools/map_analysis/balance.h"
 
 #include <algorithm>
+#include <cstdio>
+
+#include "support/number_format.h"
 
 namespace garagegen {
 
@@ -51,7 +54,13 @@ std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, cons
   if (solid.size() != kColumnCount || metadata.teams.size() != 2) return std::nullopt;
   MapBalance balance;
   WalkSearchSpace space;
-  for (const TeamMetadata& team : metadata.teams) balance.teams.push_back(TeamBalance{team.name, {}, {}, kNoWalk, {}, {}});
+  for (const TeamMetadata& team : metadata.teams) {
+    TeamBalance figures;
+    figures.name = team.name;
+    figures.flag = team.flag;
+    figures.base = team.base;
+    balance.teams.push_back(std::move(figures));
+  }
   // One backward search per flag gives both teams' spawns' walks to it.
   std::vector<int> to_flag[2][2];  // [flag's team][spawns' team]
   for (int owner = 0; owner < 2; ++owner) {
@@ -100,6 +109,64 @@ bool is_winnable(const MapBalance& balance) {
     if (team.to_enemy_flag.spawns == 0 || team.to_enemy_flag.unreached > 0 || team.capture == kNoWalk) return false;
   }
   return true;
+}
+
+namespace {
+
+std::string two_places(double ratio) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", ratio);
+  return text;
+}
+
+}  // namespace
+
+std::vector<BalanceFinding> balance_problems(const MapBalance& balance) {
+  std::vector<BalanceFinding> found;
+  if (balance.teams.size() != 2) return found;
+  for (int i = 0; i < 2; ++i) {
+    const TeamBalance& team = balance.teams[static_cast<size_t>(i)];
+    const TeamBalance& enemy = balance.teams[static_cast<size_t>(1 - i)];
+    const SpawnWalks& walks = team.to_enemy_flag;
+    if (!enemy.flag) {
+      found.push_back({"flag_unreachable", enemy.name + " has no flag for " + team.name + " to take"});
+    } else if (walks.spawns == 0) {
+      found.push_back({"flag_unreachable", team.name + " has no spawn to walk from to " + enemy.name + "'s flag"});
+    } else if (walks.unreached > 0) {
+      found.push_back({"flag_unreachable", grouped_number(walks.unreached) + " of " +
+                                               counted(walks.spawns, team.name + " spawn") + " cannot walk to " +
+                                               enemy.name + "'s flag"});
+    }
+    if (!team.base) {
+      found.push_back({"capture_impossible", team.name + " has no base to carry " + enemy.name + "'s flag to"});
+    } else if (enemy.flag && team.capture == kNoWalk) {
+      found.push_back({"capture_impossible", team.name + " cannot carry " + enemy.name + "'s flag to its base"});
+    }
+  }
+  return found;
+}
+
+std::vector<BalanceFinding> balance_warnings(const MapBalance& balance) {
+  std::vector<BalanceFinding> found;
+  if (balance.teams.size() != 2) return found;
+  const TeamBalance &blue = balance.teams[0], &green = balance.teams[1];
+  // "green walks 1.62 times as far as blue to the enemy flag (medians 660 and 407 moves)"
+  const auto warn = [&](const std::optional<double>& ratio, const char* kind, int a, int b, const char* verb,
+                        const char* where, const char* figures) {
+    if (!ratio || *ratio <= kLopsidedRatio) return;
+    const bool blue_farther = a > b;
+    const TeamBalance& far = blue_farther ? blue : green;
+    const TeamBalance& near = blue_farther ? green : blue;
+    found.push_back({kind, far.name + " " + verb + " " + two_places(*ratio) + " times as far as " + near.name + " " +
+                               where + " (" + figures + std::to_string(std::max(a, b)) + " and " +
+                               std::to_string(std::min(a, b)) + " moves)"});
+  };
+  warn(balance.attack_ratio, "lopsided_attack", blue.to_enemy_flag.median, green.to_enemy_flag.median, "walks",
+       "to the enemy flag", "medians ");
+  warn(balance.defence_ratio, "lopsided_defence", blue.to_own_flag.median, green.to_own_flag.median, "walks",
+       "to its own flag", "medians ");
+  warn(balance.capture_ratio, "lopsided_capture", blue.capture, green.capture, "carries the enemy flag", "home", "");
+  return found;
 }
 
 }  // namespace garagegen

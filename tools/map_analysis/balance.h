@@ -32,6 +32,7 @@ SpawnWalks sum_up_walks(std::span<const int> distances);
 
 struct TeamBalance {
   std::string name;
+  std::optional<MetaPlace> flag, base;  // its own, as the metadata has them
   SpawnWalks to_enemy_flag;  // its spawns to the other team's flag
   SpawnWalks to_own_flag;    // its spawns to its own flag
   int capture = kNoWalk;     // the other team's flag to its own base; kNoWalk when no walk leads
@@ -58,6 +59,22 @@ struct MapBalance {
 // the teams are not two.
 std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, const MapMetadata& metadata,
                                            bool routes);
+
+// A line of what a balance shows: a code name for scripts and a line for people.
+struct BalanceFinding {
+  std::string kind;
+  std::string message;
+};
+
+// What keeps the game from being won, a line each (none when is_winnable): kind
+// "flag_unreachable" for spawns that cannot walk to the enemy flag (or a team without
+// spawns or without a flag), "capture_impossible" for a team that cannot carry the enemy
+// flag to its own base (or has no base).
+std::vector<BalanceFinding> balance_problems(const MapBalance& balance);
+
+// Each ratio above kLopsidedRatio: kinds "lopsided_attack", "lopsided_defence" and
+// "lopsided_capture".
+std::vector<BalanceFinding> balance_warnings(const MapBalance& balance);
 
 // The ratios of balance from its teams' figures (two teams), replacing any it held.
 void find_balance_ratios(MapBalance& balance);

@@ -4,7 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "tools/map_analysis/balance.h"
 #include "tools/map_analysis/column_masks.h"
+#include "tools/map_analysis/entity_choice.h"
 
 namespace garagegen {
 
@@ -120,32 +122,67 @@ std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector
   return spawns;
 }
 
-void pick_entities(TeamMetadata& team, const PlaceSet& candidates) {
-  team.flag.reset();
-  team.base.reset();
-  if (team.storeys.empty() || candidates.words.size() != kColumnCount) return;
-  const std::vector<MetaPlace> lowest = places_at_height(candidates, team.storeys.front());
-  if (lowest.empty()) return;
-  int x0 = lowest[0].x, x1 = x0, y0 = lowest[0].y, y1 = y0;
-  for (const MetaPlace& p : lowest) {
+namespace {
+
+// The storeys of team that its entities may stand on: all when there are at most
+// kEntityStoreys, else the lowest, the highest and those evenly between.
+std::vector<int> entity_storeys(const std::vector<int>& storeys) {
+  if (storeys.size() <= static_cast<size_t>(kEntityStoreys)) return storeys;
+  std::vector<int> taken;
+  const size_t last = storeys.size() - 1;
+  for (size_t i = 0; i < static_cast<size_t>(kEntityStoreys); ++i)
+    taken.push_back(storeys[(i * last + (kEntityStoreys - 1) / 2) / (kEntityStoreys - 1)]);
+  return taken;
+}
+
+// The doubled middle of the box of places, which is not empty.
+std::pair<int64_t, int64_t> doubled_middle(const std::vector<MetaPlace>& places) {
+  int x0 = places[0].x, x1 = x0, y0 = places[0].y, y1 = y0;
+  for (const MetaPlace& p : places) {
     x0 = std::min(x0, p.x);
     x1 = std::max(x1, p.x);
     y0 = std::min(y0, p.y);
     y1 = std::max(y1, p.y);
   }
-  const int64_t cx2 = int64_t{x0} + x1, cy2 = int64_t{y0} + y1;
-  team.flag = nearest_to(lowest, cx2, cy2, [](const MetaPlace&) { return true; });
-  const MetaPlace flag = *team.flag;
-  const auto far_enough = [&flag](const MetaPlace& p) {
-    return squared(int64_t{p.x} - flag.x) + squared(int64_t{p.y} - flag.y) >= squared(kEntitySpacing);
-  };
-  for (auto z = team.storeys.rbegin(); z != team.storeys.rend() && !team.base; ++z) {
-    team.base = nearest_to(*z == flag.z ? lowest : places_at_height(candidates, *z), cx2, cy2, far_enough);
+  return {int64_t{x0} + x1, int64_t{y0} + y1};
+}
+
+}  // namespace
+
+EntityOptions entity_options(const TeamMetadata& team, const PlaceSet& candidates) {
+  EntityOptions options;
+  if (candidates.words.size() != kColumnCount) return options;
+  const std::vector<int> storeys = entity_storeys(team.storeys);
+  std::vector<std::vector<MetaPlace>> at;
+  for (int z : storeys) at.push_back(places_at_height(candidates, z));
+  for (size_t s = 0; s < storeys.size(); ++s) {
+    if (at[s].empty()) continue;
+    const auto [cx2, cy2] = doubled_middle(at[s]);
+    const std::optional<MetaPlace> flag = nearest_to(at[s], cx2, cy2, [](const MetaPlace&) { return true; });
+    const auto far_enough = [&flag](const MetaPlace& p) {
+      return squared(int64_t{p.x} - flag->x) + squared(int64_t{p.y} - flag->y) >= squared(kEntitySpacing);
+    };
+    std::vector<MetaPlace> bases;
+    for (size_t b = storeys.size(); b-- > 0;) {
+      if (const std::optional<MetaPlace> base = nearest_to(at[b], cx2, cy2, far_enough)) bases.push_back(*base);
+    }
+    options.flags.push_back(*flag);
+    options.bases.push_back(std::move(bases));
   }
+  return options;
+}
+
+void pick_entities(TeamMetadata& team, const PlaceSet& candidates) {
+  const EntityOptions options = entity_options(team, candidates);
+  team.flag.reset();
+  team.base.reset();
+  if (options.flags.empty()) return;
+  team.flag = options.flags[0];
+  if (!options.bases[0].empty()) team.base = options.bases[0][0];
 }
 
 std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
-                                               const WalkSets* walk) {
+                                               const WalkSets* walk, MapBalance* balance) {
   if (areas.size() != 2) return std::nullopt;
   if (walk && walk->teams.size() != 2) return std::nullopt;
   PlaceSet own_start[2], own_reach[2], to_start[2];
@@ -172,6 +209,7 @@ std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, 
   }
   const std::vector<int> map_storeys = find_storeys(places_in_both(*reach[0], *reach[1]));
   MapMetadata metadata;
+  EntityOptions options[2];
   for (int i = 0; i < 2; ++i) {
     const int other = 1 - i;
     const PlaceSet candidates = team_candidates(*start[i], *reach[other], to_start[other]);
@@ -180,9 +218,12 @@ std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, 
     team.candidates = count_places(candidates);
     team.storeys = spawn_storeys(map_storeys, candidates);
     team.spawns = pick_spawns(candidates, team.storeys);
-    pick_entities(team, candidates);
+    options[i] = entity_options(team, candidates);
     metadata.teams.push_back(std::move(team));
   }
+  std::optional<MapBalance> chosen = choose_entities(solid, metadata, options);
+  if (!chosen) return std::nullopt;
+  if (balance) *balance = std::move(*chosen);
   return metadata;
 }
 

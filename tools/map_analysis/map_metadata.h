@@ -14,6 +14,8 @@
 
 namespace garagegen {
 
+struct MapBalance;  // balance.h
+
 inline constexpr int kMaxSpawns = 1024;      // spawn places listed for one team, at most
 inline constexpr int kEntitySpacing = 16;    // least horizontal distance between flag and base
 
@@ -30,7 +32,24 @@ struct TeamMetadata {
 // Both teams, in the order of the start areas (blue, then green).
 struct MapMetadata {
   std::vector<TeamMetadata> teams;
+  // Whether the flags and bases let the game be won (is_winnable of their balance, set by
+  // choose_entities); when not, no choice of them did, and unwinnable says why, a line each.
+  bool winnable = true;
+  std::vector<std::string> unwinnable;
 };
+
+// The flags and bases that a team may get, each storey's pick by the rule of pick_entities:
+// per storey of the team (lowest first), the candidate nearest the middle of that storey's
+// candidates' box; per flag, per storey (highest first), the candidate nearest that same
+// middle among those at least kEntitySpacing from the flag. flags[0] and bases[0][0] are
+// pick_entities' own choice. At most kEntityStoreys storeys are taken: the lowest, the
+// highest and those evenly between.
+inline constexpr int kEntityStoreys = 4;
+struct EntityOptions {
+  std::vector<MetaPlace> flags;
+  std::vector<std::vector<MetaPlace>> bases;  // per flag; a flag may have none
+};
+EntityOptions entity_options(const TeamMetadata& team, const PlaceSet& candidates);
 
 // A team's candidates: the places of its own start area (own_start, every place there)
 // that the other team reaches walking (other_reach) and from which a walk leads into the
@@ -56,16 +75,20 @@ std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector
 // The flag: on the lowest storey, the candidate nearest the middle of that storey's
 // candidates' box in x and y. The base: on the highest storey that has one, the candidate
 // nearest that same middle among those at least kEntitySpacing from the flag horizontally;
-// if that storey has none, the next one down, and so on. Ties go to the first in file
-// order (y, then x). Leaves flag (and base) empty when there is no candidate on the
-// storeys, base empty when no candidate stands far enough from the flag.
+// if that storey has none, the next one down, and so on (of at most kEntityStoreys storeys,
+// as entity_options takes them). Ties go to the first in file order (y, then x). Leaves
+// flag (and base) empty when there is no candidate on the storeys, base empty when no
+// candidate stands far enough from the flag. This is today's choice; the metadata's own
+// comes from choose_entities.
 void pick_entities(TeamMetadata& team, const PlaceSet& candidates);
 
 // The metadata of the map whose per-column solid masks are solid (kColumnCount words), for
 // the two start areas. walk, when given, holds the teams' start places and walking reach
 // for the same map and areas (find_walk_sets), which are then not searched again. Returns
 // nothing when solid is not a whole map, areas are not two, or walk holds other teams.
+// The flags and bases are chosen by choose_entities (entity_choice.h) from each team's
+// entity_options; balance, when given, receives the balance of that choice (without routes).
 std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
-                                               const WalkSets* walk = nullptr);
+                                               const WalkSets* walk = nullptr, MapBalance* balance = nullptr);
 
 }  // namespace garagegen

@@ -176,6 +176,11 @@ uint64_t walking_moves_out_of(uint64_t into, uint64_t at, uint64_t from) {
   return moves_out_of(backward_moves(into, at, false), from);
 }
 
+uint64_t walking_move_starts(uint64_t into, uint64_t at) {
+  const BackwardMoves moves = backward_moves(into, at, false);
+  return moves.steps | moves.falls;
+}
+
 PlaceSet find_places(std::span<const uint64_t> solid) {
   PlaceSet places;
   if (solid.size() != kColumnCount) return places;

@@ -52,8 +52,10 @@ uint64_t walking_moves_into(uint64_t from, uint64_t at, uint64_t to);
 
 // The places of the neighbouring column whose solid flags are from from which one walking
 // move leads into the places into of the column whose solid flags are at: the same moves
-// taken backwards.
+// taken backwards. It is walking_move_starts(into, at) & column_places(from), the first
+// part the same for all four neighbours.
 uint64_t walking_moves_out_of(uint64_t into, uint64_t at, uint64_t from);
+uint64_t walking_move_starts(uint64_t into, uint64_t at);
 
 // Every place of the map. solid: the per-column solid masks, kColumnCount words (bit z =
 // voxel z solid). Returns empty words when solid does not hold kColumnCount words.

@@ -65,9 +65,13 @@ void search_levels(std::span<const uint64_t> solid, std::vector<LevelColumn> lev
     for (const LevelColumn& from : level) {
       int next[4];
       const int count = neighbours_of(from.column, next);
+      const uint64_t at = solid[static_cast<size_t>(from.column)];
+      const uint64_t starts = backward ? walking_move_starts(from.bits, at) : 0;  // the same for all four
       for (int i = 0; i < count; ++i) {
         const size_t n = static_cast<size_t>(next[i]);
-        const uint64_t got = one_move(solid, from.column, from.bits, next[i], backward) & ~space.reached[n];
+        const uint64_t moved =
+            backward ? starts & column_places(solid[n]) : walking_moves_into(from.bits, at, solid[n]);
+        const uint64_t got = moved & ~space.reached[n];
         if (got == 0) continue;
         if (space.reached[n] == 0) touched.push_back(next[i]);
         space.reached[n] |= got;
