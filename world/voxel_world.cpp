@@ -258,6 +258,11 @@ VoxelColor voxel_color(const VoxelWorld& world, int x, int y, int z) {
   return colour_of(world, first_cell(x, y) + static_cast<size_t>(z));
 }
 
+void prefetch_column_colors(const VoxelWorld& world, int x, int y) {
+  const uint8_t* first = world.cells.get() + first_cell(x, y) * static_cast<size_t>(world.cell_bytes);
+  for (int line = 0; line < world.cell_bytes; ++line) __builtin_prefetch(first + 64 * line);
+}
+
 void column_colors(const VoxelWorld& world, int x, int y, uint64_t which, VoxelColor colours[kWorldZ]) {
   const size_t first = first_cell(x, y);
   for (; which != 0; which &= which - 1) {

@@ -107,6 +107,11 @@ inline bool is_solid(const VoxelWorld& world, int x, int y, int z) { return (sol
 // REQUIRES: 0 <= x, y < 512, 0 <= z < 64.
 VoxelColor voxel_color(const VoxelWorld& world, int x, int y, int z);
 
+// Asks the processor to fetch the colours of column (x, y) into the cache, for a caller that
+// visits columns in another order than rows (the oblique picture, diagonal by diagonal).
+// REQUIRES: 0 <= x, y < 512.
+void prefetch_column_colors(const VoxelWorld& world, int x, int y);
+
 // Sets colours[z] to the colour of voxel z of column (x, y) for every bit z set in which;
 // leaves the other entries alone.
 // REQUIRES: 0 <= x, y < 512.

@@ -17,6 +17,9 @@ inline void put(uint8_t* p, Rgb colour) {
   p[2] = static_cast<uint8_t>(colour);
 }
 
+// How many columns ahead along a diagonal the view fetches colours.
+constexpr int kPrefetchAhead = 8;
+
 }  // namespace
 
 Image render_iso_view(const VoxelWorld& world) {
@@ -35,6 +38,8 @@ Image render_iso_view(const VoxelWorld& world) {
     int x_last = std::min(kWorldX - 1, s);
     for (int x = x_first; x <= x_last; ++x) {
       int y = s - x;
+      // Along a diagonal the columns lie far apart in the world: fetch a few ahead.
+      if (x + kPrefetchAhead <= x_last) prefetch_column_colors(world, x + kPrefetchAhead, y - kPrefetchAhead);
       uint64_t column = masks.bits[column_mask_index(x, y)];
       if (column == 0) continue;
       uint64_t east = x + 1 < kWorldX ? masks.bits[column_mask_index(x + 1, y)] : 0;
