@@ -5,11 +5,14 @@
 // build, about twenty times slower, proves seeds 1 to 20 in shards of one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/generation.h"
@@ -18,11 +21,14 @@
 #include "garage/garage_design.h"
 #include "garage/garage_dimensions.h"
 #include "garage/varied_plan.h"
+#include "tools/check/map_check.h"
+#include "tools/map_analysis/balance.h"
 #include "tools/map_analysis/column_masks.h"
 #include "tools/map_analysis/map_metadata.h"
 #include "tools/map_analysis/solid_parts.h"
 #include "tools/map_analysis/walk_analysis.h"
 #include "vehicles/placement.h"
+#include "world/map_reader.h"
 #include "world/map_writer.h"
 #include "world/start_areas.h"
 
@@ -100,10 +106,13 @@ bool in_box(const BlockedBox& b, int x, int y, int z) {
   return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1 && z >= b.z0 && z <= b.z1;
 }
 
-// A whole run of the seed's design with the sample vehicles, as garagegen -l varied makes it.
-void generate(VoxelWorld& world, GarageLists& lists, int seed, const GarageDesign& design) {
+// A whole run of the seed's design with the sample vehicles, as garagegen -l varied makes
+// it; scale, when given, is the -r option's text.
+void generate(VoxelWorld& world, GarageLists& lists, int seed, const GarageDesign& design,
+              const char* scale = nullptr) {
   OptionTable options;
   options.entries[static_cast<unsigned char>('v')] = kVehicleDir;
+  if (scale) options.entries[static_cast<unsigned char>('r')] = scale;
   RandomState random;
   random_seed(random, seed);
   FILE* quiet = std::fopen("/dev/null", "w");
@@ -137,6 +146,47 @@ bool on_classic_stair(int x, int y) {
     }
   }
   return false;
+}
+
+// The most that one team's figure of the balance may exceed the other's, as a ratio.
+constexpr double kFairRatio = 1.10;
+
+// The balance of meta on the map solid: every spawn walks to the enemy flag and each team
+// carries it home, and, when limited, each ratio is at most kFairRatio. Prints the figures
+// when not limited, or when GARAGEGEN_PROOF_REPORT is set (scripts/prove_designs.sh sums
+// them up).
+void expect_fair(std::span<const uint64_t> solid, const MapMetadata& meta, int seed, bool limited = true) {
+  const std::optional<MapBalance> balance = find_map_balance(solid, meta, false);
+  ASSERT_TRUE(balance);
+  EXPECT_TRUE(is_winnable(*balance));
+  const std::pair<const char*, std::optional<double>> ratios[] = {
+      {"attack", balance->attack_ratio}, {"defence", balance->defence_ratio}, {"capture", balance->capture_ratio}};
+  for (const auto& [name, ratio] : ratios) {
+    ASSERT_TRUE(ratio) << name;
+    if (limited) {
+      EXPECT_LE(*ratio, kFairRatio) << name << " ratio";
+    }
+  }
+  if (!limited || std::getenv("GARAGEGEN_PROOF_REPORT")) {
+    const TeamBalance &blue = balance->teams[0], &green = balance->teams[1];
+    std::printf("balance of seed %d: attack %d / %d, defence %d / %d, capture %d / %d; ratios %.3f %.3f %.3f\n",
+                seed, blue.to_enemy_flag.median, green.to_enemy_flag.median, blue.to_own_flag.median,
+                green.to_own_flag.median, blue.capture, green.capture, *balance->attack_ratio,
+                *balance->defence_ratio, *balance->capture_ratio);
+  }
+}
+
+// The check of the map bytes, read back as vxlcheck reads them, finds no problem and no
+// floating part: what --strict demands.
+void expect_strict_pass(std::span<const uint8_t> bytes) {
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world_allocated(world));
+  std::string reason;
+  ASSERT_TRUE(read_map(bytes, world, &reason)) << reason;
+  const std::optional<CheckReport> report = make_check_report(world, bytes, default_start_areas(), &reason);
+  ASSERT_TRUE(report) << reason;
+  for (const CheckFinding& problem : report->problems) ADD_FAILURE() << problem.kind << ": " << problem.message;
+  EXPECT_EQ(report->parts.floating_count, 0);
 }
 
 // Proves the garage of seed and design. The classic garage is held to the same list but
@@ -249,7 +299,8 @@ void prove_garage(int seed, const GarageDesign& design) {
   EXPECT_EQ(parts->floating_count, 0);
 
   // Every deck a storey, the same with vehicles as without; each team walks to the
-  // other's start area; both start areas hold places on two storeys or more.
+  // other's start area; each start area holds places on every storey (no storey is one
+  // team's alone).
   const Walk with = walk(full), without = walk(bare);
   std::vector<int> decks;
   for (const PlanDeck& deck : plan.decks) decks.push_back(deck.top);
@@ -258,31 +309,33 @@ void prove_garage(int seed, const GarageDesign& design) {
   EXPECT_EQ(without.storeys, decks);
   EXPECT_TRUE(with.blue_reaches_green);
   EXPECT_TRUE(with.green_reaches_blue);
-  EXPECT_GE(with.storeys_in_start_areas[0].size(), 2u);
-  EXPECT_GE(with.storeys_in_start_areas[1].size(), 2u);
+  const std::set<int> every_deck(decks.begin(), decks.end());
+  EXPECT_EQ(with.storeys_in_start_areas[0], every_deck) << "blue's start area";
+  EXPECT_EQ(with.storeys_in_start_areas[1], every_deck) << "green's start area";
 
-  // The metadata file spawns each team on every one of its own storeys, two or more of
-  // them storeys of the walk analysis.
-  const std::optional<MapMetadata> meta =
-      choose_map_metadata(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas());
+  // The metadata file spawns each team on every storey; the game can be won, and the
+  // two teams walk alike.
+  const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
+  const std::optional<MapMetadata> meta = choose_map_metadata(solid, default_start_areas());
   ASSERT_TRUE(meta);
   ASSERT_EQ(meta->teams.size(), 2u);
   for (const TeamMetadata& team : meta->teams) {
     SCOPED_TRACE(team.name);
-    int walk_storeys = 0;
+    EXPECT_EQ(team.storeys, decks);
     for (int z : team.storeys) {
       bool spawned = false;
       for (const MetaPlace& p : team.spawns) spawned = spawned || p.z == z;
       EXPECT_TRUE(spawned) << "no spawn on storey " << z;
-      for (int w : with.storeys) walk_storeys += w == z ? 1 : 0;
     }
-    EXPECT_GE(walk_storeys, 2);
   }
+  expect_fair(solid, *meta, seed);
 
-  // Under the 10 MiB that servers re-save (encoding turns the world over: last).
+  // Under the 10 MiB that servers re-save, and the check passes as vxlcheck --strict
+  // judges it, on the map read back.
   const std::vector<uint8_t> bytes = encode_map(full);
   ASSERT_FALSE(bytes.empty());
   EXPECT_LT(static_cast<int64_t>(bytes.size()), kMapSizeLimit);
+  expect_strict_pass(bytes);
 }
 
 class VariedDesign : public ::testing::TestWithParam<int> {};
@@ -313,6 +366,28 @@ TEST(FallbackVariedDesign, IsProvenPlayable) {
 
 TEST(ClassicDesign, IsProvenPlayable) {
   for (int seed : {1, 1337}) prove_garage(seed, kClassicDesign);
+}
+
+// With vehicles three times their size (-r 300) the classic garage still passes the strict
+// check and can be won; the enlarged vehicles may tilt its balance, so its figures are
+// printed rather than held to kFairRatio.
+TEST(ClassicDesign, PassesTheStrictCheckWithEnlargedVehicles) {
+  for (int seed : {1, 1337}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    VoxelWorld full = make_voxel_world();
+    ASSERT_TRUE(world_allocated(full));
+    GarageLists lists;
+    generate(full, lists, seed, kClassicDesign, "300");
+    const ColumnMasks masks = make_column_masks(full);
+    const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
+    const std::optional<MapMetadata> meta = choose_map_metadata(solid, default_start_areas());
+    ASSERT_TRUE(meta);
+    std::printf("classic garage, -r 300, ");
+    expect_fair(solid, *meta, seed, false);
+    const std::vector<uint8_t> bytes = encode_map(full);
+    ASSERT_FALSE(bytes.empty());
+    expect_strict_pass(bytes);
+  }
 }
 
 std::string shard_name(const ::testing::TestParamInfo<int>& info) {
