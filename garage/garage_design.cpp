@@ -58,18 +58,27 @@ GarageDesign draw_design(RandomState& choices) {
   if (d.decks == 2) d.outline = DeckOutline::straight_stack;
   d.outline_step = 24 + 8 * pick(choices, 3);
   // Fewer decks need a larger footprint for 300 bays; every footprint reaches into both
-  // start areas (x 16..128 and 384..495) on its first upper deck. The building stands in
-  // the middle of the lot, each end as far from the lot's edge as the other (the farther
-  // of two draws), so that the two teams' start areas see the same garage.
+  // start areas (x 16..128 and 384..495) on its first upper deck. The building's x ends
+  // stand as far from the lot's edges as each other (the farther of two draws), so that
+  // the two teams' start areas see the same garage.
   const int32_t margin_choices = d.decks == 2 ? 2 : d.decks == 3 ? 4 : 6;
   const int32_t x_margin = pick(choices, margin_choices);
   d.building_x0 = 16 + 16 * std::max(x_margin, pick(choices, margin_choices));
   d.building_x1 = kWorldX - 1 - d.building_x0;
   const int32_t y_choices = d.decks == 2 ? 2 : 4;
-  const int32_t y_margin = pick(choices, y_choices);
-  d.building_y0 = 16 * std::max(y_margin, pick(choices, y_choices));
-  d.building_y1 = kWorldY - 1 - d.building_y0;
+  const int32_t y0_margin = pick(choices, y_choices), y1_margin = pick(choices, y_choices);
   d.ramps = static_cast<RampSystem>(pick(choices, 4));
+  // Two lanes rising opposite ways make the building its own image turned half round the
+  // lot's middle, which needs its long sides as far from the lot's edges as each other;
+  // a building that is its own mirror image across x = 255.5 may leave more ground on one
+  // long side than on the other.
+  if (d.ramps == RampSystem::central_well || d.ramps == RampSystem::wall_ramps) {
+    d.building_y0 = 16 * std::max(y0_margin, y1_margin);
+    d.building_y1 = kWorldY - 1 - d.building_y0;
+  } else {
+    d.building_y0 = 16 * y0_margin;
+    d.building_y1 = kWorldY - 1 - 16 * y1_margin;
+  }
   switch (d.ramps) {
     case RampSystem::central_well:
       d.ramp_width = 20 + 4 * pick(choices, 3);

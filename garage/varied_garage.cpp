@@ -341,10 +341,9 @@ void draw_roof_and_surroundings(Drawing& g, const std::vector<int32_t>& column_t
   for (int32_t side = 0; side < 2; ++side) {
     const int32_t room = side == 0 ? d.building_y0 : kWorldY - 1 - d.building_y1;
     if (room < 16) continue;
-    // The two strips' rows are each other's mirror image across y = 255.5 (the building
-    // stands in the middle), and within a row they stand in pairs, each the other's
-    // mirror image across x = 255.5.
-    const int32_t y = side == 0 ? room / 2 - 1 : kWorldY - 2 - (room / 2 - 1);
+    // In the middle of the strip (the two rows each other's image across y = 255.5 when
+    // the strips are as wide), and in pairs, each the other's mirror image across x = 255.5.
+    const int32_t y = side == 0 ? room / 2 - 1 : d.building_y1 + room / 2;
     for (int32_t pair = 24; pair < kWorldX / 2; pair += 48) {
       for (int32_t x : {pair, kWorldX - 2 - pair}) {
         if (lamps) {
