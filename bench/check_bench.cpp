@@ -173,6 +173,29 @@ void balance_of(benchmark::State& state, const std::string& path) {
   }
 }
 
+// The metadata's choice alone: the candidates, the spawns, and the searches that choose the
+// flags and bases.
+void choice_of(benchmark::State& state, const std::string& path) {
+  VoxelWorld world = make_voxel_world();
+  ReadProblem problem;
+  if (path.empty() || !world_allocated(world) || !read_map_file(path, world, &problem)) {
+    state.SkipWithError("cannot read the map");
+    return;
+  }
+  const ColumnMasks masks = make_column_masks(world);
+  const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
+  for (auto _ : state) {
+    std::optional<MapMetadata> metadata = choose_map_metadata(solid, default_start_areas());
+    benchmark::DoNotOptimize(metadata);
+  }
+}
+
+void BM_MetadataDefaultMap(benchmark::State& state) { choice_of(state, bench_maps().default_path); }
+BENCHMARK(BM_MetadataDefaultMap)->Unit(benchmark::kMillisecond);
+
+void BM_MetadataStackedMazes(benchmark::State& state) { choice_of(state, bench_maps().maze_path); }
+BENCHMARK(BM_MetadataStackedMazes)->Unit(benchmark::kMillisecond);
+
 void BM_BalanceDefaultMap(benchmark::State& state) { balance_of(state, bench_maps().default_path); }
 BENCHMARK(BM_BalanceDefaultMap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -17,17 +17,6 @@ namespace {
 
 constexpr VoxelColor kGrey = 0x80808080;
 
-// Writes the map that draw makes as name, into a directory that lasts as long as the
-// test program. The map's path; empty when it could not be written.
-std::string write_test_map(const std::string& name, void (*draw)(VoxelWorld&)) {
-  static ScopedTempDir dir;
-  VoxelWorld world = make_voxel_world();
-  if (dir.path.empty() || !world_allocated(world)) return std::string();
-  draw(world);
-  std::string written = dir.path + "/" + name;
-  return write_test_file(written, encode_map(world)) ? written : std::string();
-}
-
 // A slab (z 0-1) over the whole map, cut in two by a ledge two high (z 2-3) across
 // x 250-251: walkers stay on their side, jumpers climb over. Written once.
 const std::string& split_map() {

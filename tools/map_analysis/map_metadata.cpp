@@ -124,17 +124,6 @@ std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector
 
 namespace {
 
-// The storeys of team that its entities may stand on: all when there are at most
-// kEntityStoreys, else the lowest, the highest and those evenly between.
-std::vector<int> entity_storeys(const std::vector<int>& storeys) {
-  if (storeys.size() <= static_cast<size_t>(kEntityStoreys)) return storeys;
-  std::vector<int> taken;
-  const size_t last = storeys.size() - 1;
-  for (size_t i = 0; i < static_cast<size_t>(kEntityStoreys); ++i)
-    taken.push_back(storeys[(i * last + (kEntityStoreys - 1) / 2) / (kEntityStoreys - 1)]);
-  return taken;
-}
-
 // The doubled middle of the box of places, which is not empty.
 std::pair<int64_t, int64_t> doubled_middle(const std::vector<MetaPlace>& places) {
   int x0 = places[0].x, x1 = x0, y0 = places[0].y, y1 = y0;
@@ -151,21 +140,30 @@ std::pair<int64_t, int64_t> doubled_middle(const std::vector<MetaPlace>& places)
 
 EntityOptions entity_options(const TeamMetadata& team, const PlaceSet& candidates) {
   EntityOptions options;
-  if (candidates.words.size() != kColumnCount) return options;
-  const std::vector<int> storeys = entity_storeys(team.storeys);
-  std::vector<std::vector<MetaPlace>> at;
-  for (int z : storeys) at.push_back(places_at_height(candidates, z));
-  for (size_t s = 0; s < storeys.size(); ++s) {
-    if (at[s].empty()) continue;
-    const auto [cx2, cy2] = doubled_middle(at[s]);
-    const std::optional<MetaPlace> flag = nearest_to(at[s], cx2, cy2, [](const MetaPlace&) { return true; });
+  if (candidates.words.size() != kColumnCount || team.storeys.empty()) return options;
+  std::vector<std::vector<MetaPlace>> at(team.storeys.size());  // filled as they are needed
+  std::vector<bool> found(team.storeys.size());
+  const auto places_on = [&](size_t s) -> const std::vector<MetaPlace>& {
+    if (!found[s]) at[s] = places_at_height(candidates, team.storeys[s]);
+    found[s] = true;
+    return at[s];
+  };
+  const size_t last = team.storeys.size() - 1;
+  const std::vector<size_t> flag_storeys = last == 0 ? std::vector<size_t>{0} : std::vector<size_t>{0, last};
+  for (size_t s : flag_storeys) {
+    if (places_on(s).empty()) continue;
+    const auto [cx2, cy2] = doubled_middle(places_on(s));
+    const std::optional<MetaPlace> flag = nearest_to(places_on(s), cx2, cy2, [](const MetaPlace&) { return true; });
     const auto far_enough = [&flag](const MetaPlace& p) {
       return squared(int64_t{p.x} - flag->x) + squared(int64_t{p.y} - flag->y) >= squared(kEntitySpacing);
     };
     std::vector<MetaPlace> bases;
-    for (size_t b = storeys.size(); b-- > 0;) {
-      if (const std::optional<MetaPlace> base = nearest_to(at[b], cx2, cy2, far_enough)) bases.push_back(*base);
+    for (size_t b = team.storeys.size(); b-- > 0 && bases.empty();) {
+      if (const std::optional<MetaPlace> base = nearest_to(places_on(b), cx2, cy2, far_enough)) bases.push_back(*base);
     }
+    const std::optional<MetaPlace> low = nearest_to(places_on(0), cx2, cy2, far_enough);
+    if (low && !bases.empty() && (low->x != bases[0].x || low->y != bases[0].y || low->z != bases[0].z))
+      bases.push_back(*low);
     options.flags.push_back(*flag);
     options.bases.push_back(std::move(bases));
   }

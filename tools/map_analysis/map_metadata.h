@@ -38,13 +38,12 @@ struct MapMetadata {
   std::vector<std::string> unwinnable;
 };
 
-// The flags and bases that a team may get, each storey's pick by the rule of pick_entities:
-// per storey of the team (lowest first), the candidate nearest the middle of that storey's
-// candidates' box; per flag, per storey (highest first), the candidate nearest that same
-// middle among those at least kEntitySpacing from the flag. flags[0] and bases[0][0] are
-// pick_entities' own choice. At most kEntityStoreys storeys are taken: the lowest, the
-// highest and those evenly between.
-inline constexpr int kEntityStoreys = 4;
+// The flags and bases that a team may get: a flag on its lowest storey and one on its
+// highest, each the candidate there nearest the middle of that storey's candidates' box
+// in x and y; per flag, the base that the rule of pick_entities gives (the highest storey
+// that has a candidate at least kEntitySpacing from the flag, nearest that same middle)
+// and, when it differs, the one that rule gives on the lowest storey. flags[0] and
+// bases[0][0] are pick_entities' own choice.
 struct EntityOptions {
   std::vector<MetaPlace> flags;
   std::vector<std::vector<MetaPlace>> bases;  // per flag; a flag may have none
@@ -75,11 +74,10 @@ std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector
 // The flag: on the lowest storey, the candidate nearest the middle of that storey's
 // candidates' box in x and y. The base: on the highest storey that has one, the candidate
 // nearest that same middle among those at least kEntitySpacing from the flag horizontally;
-// if that storey has none, the next one down, and so on (of at most kEntityStoreys storeys,
-// as entity_options takes them). Ties go to the first in file order (y, then x). Leaves
-// flag (and base) empty when there is no candidate on the storeys, base empty when no
-// candidate stands far enough from the flag. This is today's choice; the metadata's own
-// comes from choose_entities.
+// if that storey has none, the next one down, and so on. Ties go to the first in file
+// order (y, then x). Leaves flag (and base) empty when there is no candidate on the
+// storeys, base empty when no candidate stands far enough from the flag. This is today's
+// choice; the metadata's own comes from choose_entities.
 void pick_entities(TeamMetadata& team, const PlaceSet& candidates);
 
 // The metadata of the map whose per-column solid masks are solid (kColumnCount words), for
