@@ -4,7 +4,9 @@
 // vehicles); and the whole of `vxlcheck MAP --json OUT` on the default map, writing
 // included (standard output goes to /dev/null meanwhile). Then the hardest map known for
 // the check, sixteen stacked mazes (world/stacked_mazes_test_support.h): its check, and
-// the whole of `vxlcheck MAP --json OUT --meta OUT`, which must stay within a second.
+// the whole of `vxlcheck MAP --json OUT --meta OUT`, which must stay within a second. On
+// the default map and the mazes also the metadata's choice alone (its shortest-walk
+// searches included) and the balance of that choice alone, without and with the routes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -151,16 +153,23 @@ void BM_VxlcheckDefaultMapWithJson(benchmark::State& state) {
 }
 BENCHMARK(BM_VxlcheckDefaultMapWithJson)->Unit(benchmark::kMillisecond);
 
-// The balance of a map alone: the shortest walks between the spawns, flags and bases that
-// the metadata chooses (the metadata's own choice not timed), routes included.
-void balance_of(benchmark::State& state, const std::string& path) {
+// The column masks of the map at path; no bits when it cannot be read.
+ColumnMasks masks_of(const std::string& path) {
   VoxelWorld world = make_voxel_world();
   ReadProblem problem;
-  if (path.empty() || !world_allocated(world) || !read_map_file(path, world, &problem)) {
+  if (path.empty() || !world_allocated(world) || !read_map_file(path, world, &problem)) return ColumnMasks{};
+  return make_column_masks(world);
+}
+
+// The balance of a map alone: the shortest walks between the spawns, flags and bases that
+// the metadata chooses (the metadata's own choice not timed); with the routes when the
+// argument is 1.
+void balance_of(benchmark::State& state, const std::string& path) {
+  const ColumnMasks masks = masks_of(path);
+  if (!masks.bits) {
     state.SkipWithError("cannot read the map");
     return;
   }
-  const ColumnMasks masks = make_column_masks(world);
   const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
   const std::optional<MapMetadata> metadata = choose_map_metadata(solid, default_start_areas());
   if (!metadata) {
@@ -176,13 +185,11 @@ void balance_of(benchmark::State& state, const std::string& path) {
 // The metadata's choice alone: the candidates, the spawns, and the searches that choose the
 // flags and bases.
 void choice_of(benchmark::State& state, const std::string& path) {
-  VoxelWorld world = make_voxel_world();
-  ReadProblem problem;
-  if (path.empty() || !world_allocated(world) || !read_map_file(path, world, &problem)) {
+  const ColumnMasks masks = masks_of(path);
+  if (!masks.bits) {
     state.SkipWithError("cannot read the map");
     return;
   }
-  const ColumnMasks masks = make_column_masks(world);
   const std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
   for (auto _ : state) {
     std::optional<MapMetadata> metadata = choose_map_metadata(solid, default_start_areas());
