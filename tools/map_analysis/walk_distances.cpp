@@ -44,25 +44,41 @@ uint64_t one_move(std::span<const uint64_t> solid, int c, uint64_t bits, int nex
   return backward ? walking_moves_out_of(bits, solid[at], solid[to]) : walking_moves_into(bits, solid[at], solid[to]);
 }
 
-// Breadth first from the places seeds (each column once, bits that are places):
-// visit(distance, level) sees the places first reached after distance moves (level 0: the
-// seeds), until it returns false or no place is left to reach. space's words are all 0
-// before and after. REQUIRES: solid holds kColumnCount words.
+// Breadth first from the places seeds (bits that are places): visit(distance, level) sees
+// the places first reached after distance moves (level 0: the seeds), until it returns
+// false or no place is left to reach. A column may stand in a level more than once, with
+// other places each time (when two neighbours lead to it at different heights), which
+// spares the search a word per column to gather them: on a large map a search waits on
+// memory far more than it computes, so the fewer words it reads at random the faster. For
+// the same reason the columns of a level are fetched a few visits ahead of their turn.
+// space's words are all 0 before and after. REQUIRES: solid holds kColumnCount words.
 template <typename Visit>
 void search_levels(std::span<const uint64_t> solid, std::vector<LevelColumn> level, bool backward,
                    WalkSearchSpace& space, Visit visit) {
   space.reached.resize(kColumnCount);
-  space.gained.resize(kColumnCount);
-  std::vector<int> touched;  // every column reached, to clear afterwards
-  std::vector<int> gaining;  // the columns of the next level, each once
+  uint64_t* reached = space.reached.data();
+  std::vector<int> touched;             // every column reached, to clear afterwards
+  std::vector<LevelColumn> next_level;  // the places first reached one move further
   for (const LevelColumn& seed : level) {
-    space.reached[static_cast<size_t>(seed.column)] = seed.bits;
-    touched.push_back(seed.column);
+    if (reached[seed.column] == 0) touched.push_back(seed.column);
+    reached[seed.column] |= seed.bits;
   }
+  constexpr size_t kAhead = 8;
+  const auto fetch = [&](int c) {
+    __builtin_prefetch(&reached[c]);
+    __builtin_prefetch(&solid[static_cast<size_t>(c)]);
+  };
   for (int distance = 0; !level.empty(); ++distance) {
     if (!visit(distance, level)) break;
-    gaining.clear();
-    for (const LevelColumn& from : level) {
+    next_level.clear();
+    for (size_t k = 0; k < level.size(); ++k) {
+      if (k + kAhead < level.size()) {
+        const int ahead = level[k + kAhead].column;
+        fetch(ahead);
+        if (ahead >= kWorldY) fetch(ahead - kWorldY);
+        if (ahead + kWorldY < kColumnCount) fetch(ahead + kWorldY);
+      }
+      const LevelColumn from = level[k];
       int next[4];
       const int count = neighbours_of(from.column, next);
       const uint64_t at = solid[static_cast<size_t>(from.column)];
@@ -71,21 +87,16 @@ void search_levels(std::span<const uint64_t> solid, std::vector<LevelColumn> lev
         const size_t n = static_cast<size_t>(next[i]);
         const uint64_t moved =
             backward ? starts & column_places(solid[n]) : walking_moves_into(from.bits, at, solid[n]);
-        const uint64_t got = moved & ~space.reached[n];
+        const uint64_t got = moved & ~reached[n];
         if (got == 0) continue;
-        if (space.reached[n] == 0) touched.push_back(next[i]);
-        space.reached[n] |= got;
-        if (space.gained[n] == 0) gaining.push_back(next[i]);
-        space.gained[n] |= got;
+        if (reached[n] == 0) touched.push_back(next[i]);
+        reached[n] |= got;
+        next_level.push_back({next[i], got});
       }
     }
-    level.clear();
-    for (int c : gaining) {
-      level.push_back({c, space.gained[static_cast<size_t>(c)]});
-      space.gained[static_cast<size_t>(c)] = 0;
-    }
+    level.swap(next_level);
   }
-  for (int c : touched) space.reached[static_cast<size_t>(c)] = 0;
+  for (int c : touched) reached[c] = 0;
 }
 
 // The places of set as level 0 of a search.
@@ -113,18 +124,24 @@ std::vector<int> distances_from_seeds(std::span<const uint64_t> solid, std::vect
   // The targets that are places, by (word, height), so that a level finds its own.
   std::vector<std::pair<uint64_t, size_t>> keyed;
   space.wanted.resize(kColumnCount);
+  space.wanted_columns.resize(kColumnCount / 64);
   for (size_t i = 0; i < targets.size(); ++i) {
     const MetaPlace& t = targets[i];
     if (!is_place(solid, t)) continue;
     keyed.push_back({uint64_t{word_of(t)} * kWorldZ + static_cast<uint64_t>(t.z), i});
     space.wanted[word_of(t)] |= uint64_t{1} << t.z;
+    space.wanted_columns[word_of(t) / 64] |= uint64_t{1} << (word_of(t) % 64);
   }
   std::sort(keyed.begin(), keyed.end());
   size_t left = keyed.size();
   if (left > 0) {
     search_levels(solid, std::move(seeds), backward, space, [&](int distance, const std::vector<LevelColumn>& level) {
       for (const LevelColumn& at : level) {
-        uint64_t hits = at.bits & space.wanted[static_cast<size_t>(at.column)];
+        // Most columns hold no target: their bit in a small map of the columns says so
+        // without a read of their word.
+        const size_t c = static_cast<size_t>(at.column);
+        if (((space.wanted_columns[c / 64] >> (c % 64)) & 1) == 0) continue;
+        uint64_t hits = at.bits & space.wanted[c];
         while (hits != 0) {
           const uint64_t key = static_cast<uint64_t>(at.column) * kWorldZ + static_cast<uint64_t>(std::countr_zero(hits));
           hits &= hits - 1;
@@ -135,7 +152,11 @@ std::vector<int> distances_from_seeds(std::span<const uint64_t> solid, std::vect
       return left > 0;
     });
   }
-  for (const auto& entry : keyed) space.wanted[static_cast<size_t>(entry.first / kWorldZ)] = 0;
+  for (const auto& entry : keyed) {
+    const size_t c = static_cast<size_t>(entry.first / kWorldZ);
+    space.wanted[c] = 0;
+    space.wanted_columns[c / 64] = 0;
+  }
   return distances;
 }
 

@@ -14,11 +14,13 @@ namespace garagegen {
 
 inline constexpr int kNoWalk = -1;  // a distance where no walk leads
 
-// Working memory of the searches (a few words per column of the map), kept from one search
-// to the next so that each costs only the columns it visits; all 0 between searches. A
-// search given none makes its own.
+// Working memory of the searches (two words per column of the map and a bit), kept from
+// one search to the next so that each costs only the columns it visits; all 0 between
+// searches. A search given none makes its own.
 struct WalkSearchSpace {
-  std::vector<uint64_t> reached, gained, wanted;
+  std::vector<uint64_t> reached;         // per column, the places reached so far
+  std::vector<uint64_t> wanted;          // per column, the places whose distance is asked for
+  std::vector<uint64_t> wanted_columns;  // bit c: column c holds some (kColumnCount bits)
 };
 
 // The walking distance between the places of from and each of targets, in targets' order:

@@ -76,6 +76,26 @@ TEST(ShortestWalk, TakesTheFirstNeighbourOfEqualWalks) {
   }
 }
 
+// Two neighbours lead into one column at once, each at its own height: the column stands
+// twice in that level of the search, and both of its places, and the places beyond them,
+// get their distances.
+TEST(WalkingDistances, AColumnEnteredAtTwoHeightsAtOnceGivesBoth) {
+  MaskWorld world;
+  fill(world, 4, 4, 5, 5, 0, 0);    // a floor at 0 west of the column
+  fill(world, 6, 6, 5, 5, 0, 10);   // a block up to 10 east of it
+  for (int y = 5; y <= 6; ++y) {    // the column and the one beyond it: places at 0 and at 10
+    fill(world, 5, 5, y, y, 0, 0);
+    fill(world, 5, 5, y, y, 10, 10);
+  }
+  PlaceSet from;
+  from.words.resize(kColumnCount);
+  from.words[static_cast<size_t>(column_mask_index(4, 5))] = uint64_t{1} << 0;
+  from.words[static_cast<size_t>(column_mask_index(6, 5))] = uint64_t{1} << 10;
+  const std::vector<MetaPlace> targets = {{5, 5, 0}, {5, 5, 10}, {5, 6, 0}, {5, 6, 10}, {4, 5, 0}};
+  EXPECT_EQ(walking_distances(world.solid, from, targets, false), (std::vector<int>{1, 1, 2, 2, 0}));
+  EXPECT_EQ(walking_distances(world.solid, from, targets, true), (std::vector<int>{1, 1, 2, 2, 0}));
+}
+
 // The searches on whole column words against a plain breadth-first search over numbered
 // places, on rough worlds (random_world) that hold steps, ledges, pits, ceilings and long
 // falls.
