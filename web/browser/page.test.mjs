@@ -101,6 +101,57 @@ for (const name of ['garage', 'markers']) {
   });
 }
 
+// The 512 x 512 part of a picture whose top left corner is at (left, top).
+function crop(pixels, left, top) {
+  const rgba = new Uint8Array(512 * 512 * 4);
+  for (let y = 0; y < 512; ++y) {
+    const from = ((top + y) * pixels.width + left) * 4;
+    rgba.set(pixels.rgba.subarray(from, from + 512 * 4), y * 512 * 4);
+  }
+  return { width: 512, height: 512, rgba };
+}
+
+async function screenshotPixels(page) {
+  return decodePng(Buffer.from(await page.screenshot({ type: 'png', encoding: 'binary' })));
+}
+
+test('the panel can be hidden and shown, and the view from straight above leaves it free', async () => {
+  const opened = await openMap('markers', 'view=top&flat&overlay=&panel=on', 900, 512);
+  const { page } = opened;
+  const want = topColours(readFileSync(maps.markers));
+  // Beside the panel (8 + 250 + 8 pixels), the map fills the 634 x 512 pixels left free,
+  // across their shorter side: x from 327 to 839, nothing of it under the panel.
+  assert.equal((await page.evaluate('window.viewer.state()')).panel, true);
+  const right = await page.$eval('#panel', (element) => element.getBoundingClientRect().right);
+  assert.ok(right <= 327, `the panel reaches ${right}`);
+  comparePixels(crop(await screenshotPixels(page), 327, 0), want, 'markers beside the panel');
+  // H hides it: the whole map across the window's shorter side, in its middle.
+  await page.keyboard.press('KeyH');
+  assert.equal((await page.evaluate('window.viewer.state()')).panel, false);
+  assert.equal(await page.$eval('#panel', (element) => element.hidden), true);
+  assert.equal(await page.$eval('#show-panel', (element) => element.hidden), false);
+  const hidden = await screenshotPixels(page);
+  const button = await page.$eval('#show-panel', (element) => element.getBoundingClientRect().bottom);
+  // (The button that brings the panel back lies over the background left of the map.)
+  assert.ok(button < 40);
+  comparePixels(crop(hidden, 194, 0), want, 'markers with the panel hidden');
+  // The button brings it back, the hide button hides it again.
+  await page.click('#show-panel');
+  assert.equal((await page.evaluate('window.viewer.state()')).panel, true);
+  assert.equal(await page.$eval('#show-panel', (element) => element.hidden), true);
+  await page.click('#hide-panel');
+  assert.equal((await page.evaluate('window.viewer.state()')).panel, false);
+  // The view from straight above hides it unless asked; other views show it.
+  for (const [fragment, shown] of [['view=top&flat', false], ['overlay=', true], ['panel=off', false]]) {
+    await page.goto(fileUrl(join(dir, 'markers.html'), fragment));
+    await waitReady(page);
+    assert.equal((await page.evaluate('window.viewer.state()')).panel, shown, fragment);
+    assert.equal(await page.$eval('#panel', (element) => element.hidden), !shown, fragment);
+  }
+  assertQuiet(opened);
+  await page.close();
+});
+
 test('the marker map\'s markers stand where they are in the map: neither swapped nor mirrored', async () => {
   const opened = await openMap('markers', 'view=top&flat&overlay=', 512, 512);
   const pixels = await canvasPixels(opened.page);
@@ -305,7 +356,8 @@ test('walking as blue starts at a blue spawn, moves with W, shows hit points; Es
 });
 
 test('the cursor\'s readout names the voxel, its storey and who reaches it', async () => {
-  const opened = await openMap('garage', 'view=top&flat&overlay=&cut=13', 512, 512);
+  // The panel is too wide to leave room for the map in a 512 x 512 window: the map fills it.
+  const opened = await openMap('garage', 'view=top&flat&overlay=&cut=13&panel=on', 512, 512);
   const { page } = opened;
   // A green spawn on the ground deck, away from the panel: a place both teams reach.
   const green = (await pageAnalysis(page)).teams.find((team) => team.name === 'green').spawns;

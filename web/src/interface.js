@@ -3,7 +3,7 @@
 const $ = (id) => document.getElementById(id);
 
 // Hands the panel's actions to handlers: {open(file), top(), orbit(), cut(z), overlay(name, on),
-// walk(team)}. A file dropped on the page opens too.
+// walk(team), panel(shown)}. A file dropped on the page opens too.
 export function attachPanel(handlers) {
   const file = $('file');
   $('open').addEventListener('click', () => file.click());
@@ -17,6 +17,8 @@ export function attachPanel(handlers) {
   for (const box of document.querySelectorAll('[data-overlay]')) {
     box.addEventListener('change', () => handlers.overlay(box.dataset.overlay, box.checked));
   }
+  $('hide-panel').addEventListener('click', () => handlers.panel(false));
+  $('show-panel').addEventListener('click', () => handlers.panel(true));
   $('walk-blue').addEventListener('click', () => handlers.walk('blue'));
   $('walk-green').addEventListener('click', () => handlers.walk('green'));
   const drop = $('drop');
@@ -91,9 +93,22 @@ export function showMode(mode) {
   $('orbit-view').classList.toggle('active', mode === 'orbit');
 }
 
+// The panel shown, or hidden with (when offered) a button that brings it back; neither while
+// walking.
+export function showPanel(shown, walking, offerButton) {
+  $('panel').hidden = walking || !shown;
+  $('show-panel').hidden = walking || shown || !offerButton;
+}
+
+// The pixels on the window's left that the panel covers (0 when it is hidden).
+export function panelCover() {
+  const panel = $('panel');
+  if (panel.hidden) return 0;
+  return Math.ceil(panel.getBoundingClientRect().right) + 8;
+}
+
 export function showWalking(team) {
   $('hud').hidden = team === null;
-  $('panel').hidden = team !== null;
   if (team !== null) showReadout(null, null, null);
 }
 

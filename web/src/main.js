@@ -10,7 +10,7 @@ import { meshMap } from './mesh_pool.js';
 import { voxelTexels, cutLid } from './voxel_texture.js';
 import { makeScene, setMap, setCut, resize, draw } from './scene.js';
 import { makeOverlays, drawnSpawns, setOverlayCut } from './overlays.js';
-import { parseFragment, lookDirection, OVERLAYS } from './view_fragment.js';
+import { parseFragment, lookDirection, panelShown, OVERLAYS } from './view_fragment.js';
 import { firstSolidVoxel } from './voxel_ray.js';
 import { simulate } from './physics.js';
 import { makeWalker, spawnEyes, keyDown, keyUp, look, advance, eyeInScene } from './walk_mode.js';
@@ -38,6 +38,11 @@ const app = {
   needsDraw: true,
   triangles: 0,
   loading: false,
+  panel: true, // the panel shown (outside walking)
+  // Whether a hidden panel has its button to bring it back. A panel the fragment hides has
+  // none until the pointer moves or a key goes down, so that a picture taken by automation
+  // holds the map alone; H works at any time.
+  offerPanelButton: false,
 };
 
 function activeCamera() {
@@ -95,12 +100,42 @@ function applyOverlays() {
   requestDraw();
 }
 
+// Fits the cameras to the window and to what the panel covers of it.
+function fitView() {
+  resize(app.scene, ui.panelCover());
+  requestDraw();
+}
+
+function showPanel() {
+  ui.showPanel(app.panel, app.mode === 'walk', app.offerPanelButton);
+}
+
+function setPanel(shown) {
+  app.panel = shown;
+  showPanel();
+  fitView();
+}
+
+// The user is here: a hidden panel gets its button.
+function offerPanelButton() {
+  if (app.offerPanelButton) return;
+  app.offerPanelButton = true;
+  showPanel();
+}
+
 function setMode(mode) {
   app.mode = mode;
   app.orbitControls.enabled = mode === 'orbit';
   app.topControls.enabled = mode === 'top';
   ui.showMode(mode);
-  requestDraw();
+  showPanel();
+  fitView();
+}
+
+// The panel as the URL fragment asks: when the page opens and when the fragment changes (not
+// when a map is opened, which the user may have done from the panel).
+function applyPanelFragment() {
+  setPanel(panelShown(parseFragment(location.hash)));
 }
 
 // The view the URL fragment asks for, over the current one.
@@ -209,6 +244,7 @@ function startWalking(team) {
   app.orbitControls.enabled = false;
   app.topControls.enabled = false;
   ui.showWalking(team);
+  showPanel();
   const canvas = app.scene.renderer.domElement;
   canvas.focus();
   try {
@@ -266,7 +302,19 @@ function attachInput() {
     if (document.pointerLockElement !== canvas && app.mode === 'walk' && app.walker && app.walker.locked) stopWalking();
     if (document.pointerLockElement === canvas && app.walker) app.walker.locked = true;
   });
+  // (A browser sends moves of no distance of its own when the page changes under a pointer
+  // that stays still; those are not the user.)
+  document.addEventListener('pointermove', (event) => {
+    if (event.movementX !== 0 || event.movementY !== 0) offerPanelButton();
+  });
   document.addEventListener('keydown', (event) => {
+    offerPanelButton();
+    // H hides and shows the panel, outside walking and outside text fields.
+    if (event.code === 'KeyH' && app.mode !== 'walk' && !event.ctrlKey && !event.metaKey && !event.altKey && !event.repeat) {
+      const target = event.target;
+      if (!(target instanceof HTMLInputElement && target.type !== 'range' && target.type !== 'checkbox')) setPanel(!app.panel);
+      return;
+    }
     if (app.mode !== 'walk' || !app.walker) return;
     if (event.code === 'Escape') {
       stopWalking();
@@ -283,11 +331,11 @@ function attachInput() {
   window.addEventListener('blur', () => {
     if (app.walker) app.walker.keys.clear();
   });
-  window.addEventListener('resize', () => {
-    resize(app.scene);
-    requestDraw();
+  window.addEventListener('resize', fitView);
+  window.addEventListener('hashchange', () => {
+    applyPanelFragment();
+    applyFragment();
   });
-  window.addEventListener('hashchange', applyFragment);
   ui.attachPanel({
     open: (file) =>
       openFile(file).catch((error) => {
@@ -303,6 +351,7 @@ function attachInput() {
       applyOverlays();
     },
     walk: (team) => startWalking(team),
+    panel: (shown) => setPanel(shown),
   });
 }
 
@@ -320,9 +369,9 @@ function makeControls() {
 async function start() {
   const canvas = document.getElementById('view');
   app.scene = makeScene(canvas);
-  resize(app.scene);
   makeControls();
   attachInput();
+  applyPanelFragment();
   window.viewer = {
     // The walking rules on the map shown, without drawing: one state per tick.
     simulate: (scenario) => (app.map ? simulate(app.map, scenario) : []),
@@ -333,8 +382,9 @@ async function start() {
     // The walk: {team, p (server coordinates), health, ticks}, or null in the orbit and top views.
     walkState: () => (app.walker ? { team: app.walker.team, p: app.walker.player.p.slice(), health: app.walker.health, ticks: app.walker.ticks } : null),
     // What is being shown: the map's name, the mode, the cut, the overlays on, whether the page
-    // holds the tools' analysis, where the mesh was made ('workers', or 'page' without them).
-    state: () => ({ name: app.name, mode: app.mode, cut: app.cut, overlays: [...app.shown].sort(), analysis: app.analysis !== null, meshedIn: app.meshedIn }),
+    // holds the tools' analysis, where the mesh was made ('workers', or 'page' without them),
+    // whether the panel is shown.
+    state: () => ({ name: app.name, mode: app.mode, cut: app.cut, overlays: [...app.shown].sort(), analysis: app.analysis !== null, meshedIn: app.meshedIn, panel: app.panel }),
   };
   requestAnimationFrame(frame);
   const bytes = await embeddedMapBytes();

@@ -6,6 +6,8 @@
 // Scene coordinates: X = x, Y = z (up), Z = y, tools' coordinates with z = 0 at the ground.
 import * as THREE from 'three';
 
+import { topFrame } from './top_frame.js';
+
 export const BACKGROUND = 0x3c5064; // the preview pictures' background, for columns with nothing
 
 const VOXEL_VERTEX = `
@@ -218,8 +220,10 @@ export function setCut(state, cut, lidTexels) {
   state.lid.visible = true;
 }
 
-// Fits the cameras to the canvas' size: the top view shows the whole map across the shorter side.
-export function resize(state) {
+// Fits the cameras to the canvas' size: the top view shows the whole map across the shorter
+// side of the part of the window that the panel leaves free (covered: the CSS pixels on the
+// left under the panel, 0 when it is hidden), as topFrame says.
+export function resize(state, covered = 0) {
   const canvas = state.renderer.domElement;
   const width = canvas.clientWidth || 1;
   const height = canvas.clientHeight || 1;
@@ -227,11 +231,7 @@ export function resize(state) {
   const { orbit, top } = state.cameras;
   orbit.aspect = width / height;
   orbit.updateProjectionMatrix();
-  const aspect = width / height;
-  top.left = aspect >= 1 ? -256 * aspect : -256;
-  top.right = -top.left;
-  top.top = aspect >= 1 ? 256 : 256 / aspect;
-  top.bottom = -top.top;
+  Object.assign(top, topFrame(width, height, covered));
   top.updateProjectionMatrix();
 }
 

@@ -6,14 +6,17 @@
 //                       yaw degrees from +x towards +y and pitch degrees up from level
 //   overlay=a,b,...     the overlays shown, of areas, spawns, entities, islands, reach, routes
 //                       (none when empty; without the part the page's own choice)
+//   panel=off|on        the panel hidden or shown; without the part it is shown, except that
+//                       view=top hides it, so that the map fills the window's shorter side
 // Parts the page does not know are ignored. Imports nothing.
 
 export const OVERLAYS = ['areas', 'spawns', 'entities', 'islands', 'reach', 'routes'];
 
 // The view that fragment (location.hash, with or without its "#") asks for:
-// {top, flat, cut: 0..63 or null, camera: [x, y, z, yaw, pitch] or null, overlays: [...] or null}.
+// {top, flat, cut: 0..63 or null, camera: [x, y, z, yaw, pitch] or null, overlays: [...] or null,
+// panel: true (shown), false (hidden) or null (the part absent)}.
 export function parseFragment(fragment) {
-  const view = { top: false, flat: false, cut: null, camera: null, overlays: null };
+  const view = { top: false, flat: false, cut: null, camera: null, overlays: null, panel: null };
   const text = fragment.startsWith('#') ? fragment.slice(1) : fragment;
   for (const part of text.split('&')) {
     const equals = part.indexOf('=');
@@ -27,9 +30,15 @@ export function parseFragment(fragment) {
       if (numbers.length === 5 && numbers.every(Number.isFinite)) view.camera = numbers;
     } else if (name === 'overlay' && value !== null) {
       view.overlays = value === '' ? [] : value.split(',').filter((o) => OVERLAYS.includes(o));
-    }
+    } else if (name === 'panel' && (value === 'on' || value === 'off')) view.panel = value === 'on';
   }
   return view;
+}
+
+// Whether the panel shows for that view: as the fragment's panel part says, else hidden in
+// the view from straight above and shown otherwise.
+export function panelShown(view) {
+  return view.panel ?? !view.top;
 }
 
 // The direction (tools' coordinates) of a camera looking yaw degrees from +x towards +y and

@@ -1,10 +1,11 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { parseFragment, lookDirection } from '../src/view_fragment.js';
+import { parseFragment, lookDirection, panelShown } from '../src/view_fragment.js';
+import { topFrame } from '../src/top_frame.js';
 import { firstSolidVoxel } from '../src/voxel_ray.js';
 
-const NONE = { top: false, flat: false, cut: null, camera: null, overlays: null };
+const NONE = { top: false, flat: false, cut: null, camera: null, overlays: null, panel: null };
 
 test('the fragment sets the view, its parts in any order, unknown or malformed parts ignored', () => {
   const cases = [
@@ -27,8 +28,50 @@ test('the fragment sets the view, its parts in any order, unknown or malformed p
     ['#overlay=spawns,ghosts', { overlays: ['spawns'] }],
     ['#overlay=areas%2Croutes', { overlays: ['areas', 'routes'] }],
     ['#view=iso&flat=1&zoom=3', {}],
+    ['#panel=off', { panel: false }],
+    ['#view=top&panel=on', { top: true, panel: true }],
+    ['#panel=hidden', {}],
+    ['#panel', {}],
   ];
   for (const [fragment, differs] of cases) assert.deepEqual(parseFragment(fragment), { ...NONE, ...differs }, fragment);
+});
+
+test('the panel shows unless the fragment hides it or asks for the view from straight above', () => {
+  const cases = [
+    ['', true],
+    ['#view=top', false],
+    ['#view=top&panel=on', true],
+    ['#panel=off', false],
+    ['#flat&cut=13', true],
+  ];
+  for (const [fragment, shown] of cases) assert.equal(panelShown(parseFragment(fragment)), shown, fragment);
+});
+
+// Where the map's left and right edges (scene x 0 and 512, the camera over 256) and its top
+// and bottom land in the window, in CSS pixels, for the frustum topFrame gives.
+function mapOnScreen(width, height, covered) {
+  const f = topFrame(width, height, covered);
+  const px = (x) => ((x - 256 - f.left) / (f.right - f.left)) * width;
+  const py = (z) => ((z - 256 - -f.top) / (f.top - f.bottom)) * height;
+  return [px(0), px(512), py(0), py(512)].map((v) => Math.round(v * 1000) / 1000);
+}
+
+test('the view from straight above fits the map into the part of the window the panel leaves free', () => {
+  const cases = [
+    // [width, height, covered, [map's left, right, top, bottom on screen]]
+    [512, 512, 0, [0, 512, 0, 512]], // the window's shorter side, as automation asks
+    [900, 512, 0, [194, 706, 0, 512]],
+    [512, 900, 0, [0, 512, 194, 706]],
+    [900, 512, 266, [327, 839, 0, 512]], // right of the panel, centred in what is left
+    [1280, 800, 266, [373, 1173, 0, 800]],
+    [800, 400, 266, [333, 733, 0, 400]],
+    [700, 800, 266, [266, 700, 183, 617]], // the free part's width is its shorter side
+    [512, 512, 266, [0, 512, 0, 512]], // too narrow beside the panel: the whole window
+    [400, 300, 266, [50, 350, 0, 300]],
+  ];
+  for (const [width, height, covered, want] of cases) {
+    assert.deepEqual(mapOnScreen(width, height, covered), want, `${width} x ${height}, ${covered} covered`);
+  }
 });
 
 test('yaw turns from +x towards +y, pitch looks up', () => {
