@@ -327,6 +327,91 @@ print(json.dumps([list(m['_BLUE_SPAWNS']), list(m['_GREEN_SPAWNS'])]))
   await opened.page.close();
 });
 
+// The metadata file's flags and bases (server coordinates), by the names the page gives them.
+function metadataEntities() {
+  const meta = join(dir, 'garage-entities.txt');
+  run(join(build, 'vxlcheck'), [maps.garage, '--meta', meta]);
+  const listing = run('python3', ['-c', `
+import json, runpy, sys
+m = runpy.run_path(sys.argv[1])
+print(json.dumps([list(e) for e in m['_ENTITIES']]))
+`, meta]);
+  const [blueFlag, greenFlag, blueBase, greenBase] = JSON.parse(listing);
+  return { 'blue flag': blueFlag, 'green flag': greenFlag, 'blue base': blueBase, 'green base': greenBase };
+}
+
+test('flags and bases are marked where the metadata file puts them, a ring and a square that read from above', async () => {
+  const opened = await openMap('garage', 'view=top&flat&overlay=entities', 512, 512);
+  const { page } = opened;
+  const entities = metadataEntities();
+  const drawn = await page.evaluate('window.viewer.drawnEntities()');
+  const tools = Object.fromEntries(Object.entries(entities).map(([name, [x, y, z]]) => [name, [x, y, 63 - z]]));
+  assert.deepEqual(drawn, tools);
+  // Seen from straight above, over whatever stands over them (the blue base lies under a
+  // rail): a flag's ring passes 4 from its column and through the diagonal 3, 3 but not 4, 4;
+  // a base's square frame passes 4 from it and through 4, 4 but not 3, 3.
+  const pixels = await canvasPixels(page);
+  const at = (x, y) => {
+    const i = (y * 512 + x) * 4;
+    return (pixels.rgba[i] << 16) | (pixels.rgba[i + 1] << 8) | pixels.rgba[i + 2];
+  };
+  const TEAM = { blue: 0x2f6bff, green: 0x2fd05a };
+  for (const [name, [x, y]] of Object.entries(tools)) {
+    const [team, kind] = name.split(' ');
+    const colour = TEAM[team];
+    for (const [dx, dy] of [[4, 0], [-4, 0], [0, 4], [0, -4]]) assert.equal(at(x + dx, y + dy), colour, `${name} at ${dx}, ${dy}`);
+    const [inside, outside] = kind === 'flag' ? [[3, 3], [4, 4]] : [[4, 4], [3, 3]];
+    for (const [sx, sy] of [[1, 1], [-1, 1], [1, -1], [-1, -1]]) {
+      assert.equal(at(x + sx * inside[0], y + sy * inside[1]), colour, `${name} at ${sx * inside[0]}, ${sy * inside[1]}`);
+      assert.notEqual(at(x + sx * outside[0], y + sy * outside[1]), colour, `${name} at ${sx * outside[0]}, ${sy * outside[1]}`);
+    }
+  }
+  assertQuiet(opened);
+  await page.close();
+});
+
+test('the start areas\' outlines show under any cut', async () => {
+  const opened = await openMap('garage', 'view=top&flat&overlay=areas&cut=63', 512, 512);
+  const { page } = opened;
+  const areas = (await pageAnalysis(page)).start_areas;
+  const TEAM = { blue: 0x2f6bff, green: 0x2fd05a };
+  for (const cut of [63, 30, 13, 2]) {
+    await page.evaluate((c) => {
+      location.hash = `view=top&flat&overlay=areas&cut=${c}`;
+    }, cut);
+    await page.waitForFunction((c) => window.viewer.state().cut === c, {}, cut);
+    const pixels = await canvasPixels(page);
+    const colourAt = (x, y) => {
+      const i = (y * 512 + x) * 4;
+      return (pixels.rgba[i] << 16) | (pixels.rgba[i + 1] << 8) | pixels.rgba[i + 2];
+    };
+    // Each side of each area, along its middle half: the outline lies on the edge of the
+    // area's columns, drawn on the pixel at one side of it or the other.
+    for (const area of areas) {
+      const colour = TEAM[area.name];
+      const [x0, y0] = area.min;
+      const x1 = area.max[0] + 1;
+      const y1 = area.max[1] + 1;
+      const sides = [
+        (t) => [[x0 - 1, t], [x0, t]], (t) => [[x1 - 1, t], [x1, t]],
+        (t) => [[t, y0 - 1], [t, y0]], (t) => [[t, y1 - 1], [t, y1]],
+      ];
+      sides.forEach((side, k) => {
+        const [a, b] = k < 2 ? [y0, y1] : [x0, x1];
+        let missing = 0;
+        let counted = 0;
+        for (let t = Math.floor(a + (b - a) / 4); t < a + (3 * (b - a)) / 4; ++t) {
+          counted += 1;
+          if (!side(t).some(([x, y]) => colourAt(x, y) === colour)) missing += 1;
+        }
+        assert.equal(missing, 0, `cut ${cut}: ${area.name}'s side ${k}: ${missing} of ${counted} pixels without the outline`);
+      });
+    }
+  }
+  assertQuiet(opened);
+  await page.close();
+});
+
 // The analysis that vxlpreview --web wrote into the page.
 async function pageAnalysis(page) {
   return JSON.parse(await page.$eval('#garagegen-analysis', (element) => element.textContent));

@@ -9,7 +9,7 @@ import { embeddedAnalysis, embeddedMapBytes, embeddedPlaces } from './page_data.
 import { meshMap } from './mesh_pool.js';
 import { voxelTexels, cutLid } from './voxel_texture.js';
 import { makeScene, setMap, setCut, resize, draw } from './scene.js';
-import { makeOverlays, drawnSpawns, setOverlayCut } from './overlays.js';
+import { makeOverlays, drawnSpawns, drawnEntities, setOverlayCut } from './overlays.js';
 import { parseFragment, lookDirection, panelShown, OVERLAYS } from './view_fragment.js';
 import { firstSolidVoxel } from './voxel_ray.js';
 import { simulate } from './physics.js';
@@ -86,7 +86,7 @@ function storeyCuts(storeys) {
 function applyCut(cut) {
   app.cut = cut;
   setCut(app.scene, cut, cut < 63 ? cutLid(app.map, cut) : null);
-  setOverlayCut(cut);
+  setOverlayCut(app.overlays, cut);
   ui.showCut(cut);
   requestDraw();
 }
@@ -379,6 +379,8 @@ async function start() {
     triangles: () => app.triangles,
     // The spawn markers' places as drawn: {blue: [[x, y, z], ...], green: [...]}.
     drawnSpawns: () => (app.overlays ? drawnSpawns(app.overlays) : {}),
+    // The places the marks of flags and bases stand on: {'blue flag': [x, y, z], ...}.
+    drawnEntities: () => (app.overlays ? drawnEntities(app.overlays) : {}),
     // The walk: {team, p (server coordinates), health, ticks}, or null in the orbit and top views.
     walkState: () => (app.walker ? { team: app.walker.team, p: app.walker.player.p.slice(), health: app.walker.health, ticks: app.walker.ticks } : null),
     // What is being shown: the map's name, the mode, the cut, the overlays on, whether the page

@@ -1,8 +1,11 @@
 // The overlays: what the walk analysis and the metadata found, drawn over the map. The page
 // only draws what `vxlpreview --web` wrote into it; it decides nothing of it.
-//   areas     the two start areas, as boxes over the whole height
+//   areas     the two start areas, as boxes from the ground up to the cut (the whole height
+//             when nothing is cut), their top outline just over the cut, never clipped by it
 //   spawns    each team's spawns, small markers in its colour
-//   entities  each team's flag (a pole with a cloth) and base (a plate)
+//   entities  each team's flag (a pole with a cloth) and base (a plate), each marked by a flat
+//             shape in the team's colour drawn through everything, so that it reads from above
+//             and from afar: a ring round a flag, a square frame round a base
 //   islands   the places nobody reaches, their boxes, the largest brightest
 //   routes    each team's shortest walk from a spawn to the enemy flag, and the capture run home
 // (The reach tint is the voxel shader's; see scene.js.)
@@ -17,8 +20,11 @@ const SPAWN_LIFT = 1.5; // a spawn marker's centre above the top of the voxel st
 // (setOverlayCut moves it), so that a storey's markers show with the storey.
 const cutPlane = new THREE.Plane(new THREE.Vector3(0, -1, 0), 64 + 5);
 
-export function setOverlayCut(cut) {
+// The start areas' boxes reach just over the top of the cut (the lid lies at cut + 1), so
+// that their outline shows on any cut: they are unit-high boxes, stretched here.
+export function setOverlayCut(groups, cut) {
   cutPlane.constant = cut + 1 + 4;
+  if (groups) groups.areas.scale.y = cut >= 63 ? 64 : cut + 1.05;
 }
 
 function basic(parameters) {
@@ -44,7 +50,8 @@ function boxEdges(min, max) {
 function lines(points, colour, options = {}) {
   const geometry = new THREE.BufferGeometry();
   geometry.setAttribute('position', new THREE.Float32BufferAttribute(points, 3));
-  const material = new THREE.LineBasicMaterial({ color: colour, transparent: true, opacity: options.opacity ?? 1, depthTest: options.depthTest ?? true, clippingPlanes: [cutPlane] });
+  const clippingPlanes = options.clipped === false ? [] : [cutPlane];
+  const material = new THREE.LineBasicMaterial({ color: colour, transparent: true, opacity: options.opacity ?? 1, depthTest: options.depthTest ?? true, clippingPlanes });
   const object = options.strip ? new THREE.Line(geometry, material) : new THREE.LineSegments(geometry, material);
   if (options.depthTest === false) object.renderOrder = 2;
   return object;
@@ -54,8 +61,9 @@ function startAreas(analysis) {
   const group = new THREE.Group();
   for (const area of analysis.start_areas || []) {
     const colour = TEAM_COLOURS[area.name] ?? 0xffffff;
-    group.add(lines(boxEdges([area.min[0], area.min[1], 0], [area.max[0] + 1, area.max[1] + 1, 64]), colour));
+    group.add(lines(boxEdges([area.min[0], area.min[1], 0], [area.max[0] + 1, area.max[1] + 1, 1]), colour, { clipped: false }));
   }
+  group.scale.y = 64;
   return group;
 }
 
@@ -75,10 +83,29 @@ function spawns(analysis) {
   return group;
 }
 
+// The marks of flags and bases, flat just above the top of the voxel stood on, centred on
+// its column: a ring 3.3 to 5 from the centre round a flag, a square frame 3.5 to 5 from it
+// round a base (a ring of four sides, turned to stand square on x and y). Ten voxels across,
+// they read in the whole map seen from above.
+const MARK_LIFT = 0.05;
+const FLAG_MARK = new THREE.RingGeometry(3.3, 5, 48).rotateX(-Math.PI / 2);
+const BASE_MARK = new THREE.RingGeometry(3.5 * Math.SQRT2, 5 * Math.SQRT2, 4, 1, Math.PI / 4).rotateX(-Math.PI / 2);
+
+function mark(geometry, place, colour, name) {
+  const material = basic({ color: colour, side: THREE.DoubleSide, depthTest: false, depthWrite: false });
+  const object = new THREE.Mesh(geometry, material);
+  object.position.copy(abovePlace(place, MARK_LIFT));
+  object.renderOrder = 3;
+  object.name = name;
+  return object;
+}
+
 function entities(analysis) {
   const group = new THREE.Group();
   for (const team of analysis.teams || []) {
     const colour = TEAM_COLOURS[team.name] ?? 0xffffff;
+    if (team.flag) group.add(mark(FLAG_MARK, team.flag, colour, `${team.name} flag`));
+    if (team.base) group.add(mark(BASE_MARK, team.base, colour, `${team.name} base`));
     if (team.flag) {
       const pole = new THREE.Mesh(new THREE.BoxGeometry(0.2, 4, 0.2), basic({ color: 0xf0f0f0 }));
       pole.position.copy(abovePlace(team.flag, 2));
@@ -135,6 +162,18 @@ export function makeOverlays(analysis) {
     groups.routes = routes(analysis);
   }
   return groups;
+}
+
+// Where the marks of flags and bases drawn stand, read back from the marks: {'blue flag': [x, y,
+// z], 'green base': ..., ...} in tools' coordinates, the voxel stood on.
+export function drawnEntities(groups) {
+  const found = {};
+  for (const object of groups.entities.children) {
+    if (!object.name) continue;
+    const p = object.position;
+    found[object.name] = [Math.floor(p.x), Math.floor(p.z), Math.round(p.y - 1 - MARK_LIFT)];
+  }
+  return found;
 }
 
 // Where the spawn markers drawn stand, read back from the markers themselves: {team: [[x, y, z],
