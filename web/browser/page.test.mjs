@@ -223,6 +223,32 @@ test('the reach tint colours each place as vxlpreview --reach does', async () =>
   await opened.page.close();
 });
 
+test('the reach tint has a legend in the reach picture\'s words and colours while it shows', async () => {
+  const opened = await openMap('garage', 'overlay=reach', 800, 600);
+  const { page } = opened;
+  const legend = () => page.$eval('#reach-legend', (element) => ({
+    hidden: element.hidden || element.getBoundingClientRect().height === 0,
+    entries: [...element.children].map((line) => [line.textContent, getComputedStyle(line.firstElementChild).backgroundColor]),
+  }));
+  const shown = await legend();
+  assert.equal(shown.hidden, false);
+  // As the picture's legend (tools/preview/reach_view.cpp) writes them; the grey is the
+  // picture's shade of a top with no room to stand.
+  assert.deepEqual(shown.entries, [
+    ['Both teams walk there', 'rgb(240, 237, 228)'],
+    ['Blue only', 'rgb(47, 107, 255)'],
+    ['Green only', 'rgb(47, 208, 90)'],
+    ['Neither team', 'rgb(255, 59, 47)'],
+    ['No room to stand', 'rgb(76, 76, 82)'],
+  ]);
+  await page.click('[data-overlay="reach"]');
+  assert.equal((await legend()).hidden, true);
+  await page.click('[data-overlay="reach"]');
+  assert.equal((await legend()).hidden, false);
+  assertQuiet(opened);
+  await page.close();
+});
+
 test('a page whose own map is broken says why in viewerError and on the page', async () => {
   const html = join(dir, 'broken.html');
   writePage(build, maps.broken, html, false);

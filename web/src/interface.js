@@ -1,5 +1,7 @@
 // The panel, the messages, the cursor's readout and the walking display: the page's markup
 // (web/page.html) kept up to date, and the user's actions handed to the page.
+import { REACH_LEGEND } from './reach_legend.js';
+
 const $ = (id) => document.getElementById(id);
 
 // Hands the panel's actions to handlers: {open(file), top(), orbit(), cut(z), overlay(name, on),
@@ -84,8 +86,22 @@ export function showAnalysisState(hasAnalysis, hasPlaces) {
     : 'The overlays come from vxlpreview --web: write this map\'s page with vxlpreview MAP.vxl --web to see them.';
 }
 
-export function showOverlayChoice(shown) {
+// The overlays' toggles as chosen, and the reach legend while the reach tint shows (tinted:
+// whether it does, the page holding the place sets).
+export function showOverlayChoice(shown, tinted) {
   for (const box of document.querySelectorAll('[data-overlay]')) box.checked = shown.has(box.dataset.overlay);
+  const legend = $('reach-legend');
+  if (legend.childElementCount === 0) {
+    for (const entry of REACH_LEGEND) {
+      const line = document.createElement('div');
+      const swatch = document.createElement('span');
+      swatch.style.background = `#${entry.colour.toString(16).padStart(6, '0')}`;
+      line.append(swatch, entry.name);
+      line.dataset.reach = entry.key;
+      legend.append(line);
+    }
+  }
+  legend.hidden = !tinted;
 }
 
 export function showMode(mode) {

@@ -96,7 +96,7 @@ function applyOverlays() {
     if (name !== 'reach' && app.overlays) app.overlays[name].visible = app.shown.has(name);
   }
   app.scene.uniforms.reachTint.value = app.shown.has('reach') && app.places !== null;
-  ui.showOverlayChoice(app.shown);
+  ui.showOverlayChoice(app.shown, app.scene.uniforms.reachTint.value);
   requestDraw();
 }
 

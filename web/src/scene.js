@@ -7,6 +7,7 @@
 import * as THREE from 'three';
 
 import { topFrame } from './top_frame.js';
+import { reachColour } from './reach_legend.js';
 
 export const BACKGROUND = 0x3c5064; // the preview pictures' background, for columns with nothing
 
@@ -28,7 +29,13 @@ void main() {
   gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
 }`;
 
-// The shared lighting and the reach tint, for the voxels and the lid alike.
+// A colour 0xRRGGBB as a GLSL vec3.
+function vec3Of(colour) {
+  return `vec3(${[16, 8, 0].map((shift) => (((colour >> shift) & 255) / 255).toFixed(6)).join(', ')})`;
+}
+
+// The shared lighting and the reach tint (in the reach legend's colours), for the voxels and
+// the lid alike.
 const LIGHTING = `
 uniform bool flatColours;
 uniform bool reachTint;
@@ -48,10 +55,10 @@ vec3 noRoom(vec3 shaded) {
   return vec3(level, level, level + 6.0 / 255.0);
 }
 vec3 reached(vec3 shaded, int flags) {
-  vec3 tint = (flags & 12) == 12 ? vec3(0.941, 0.929, 0.894)
-            : (flags & 4) != 0 ? vec3(0.184, 0.420, 1.0)
-            : (flags & 8) != 0 ? vec3(0.184, 0.816, 0.353)
-            : vec3(1.0, 0.231, 0.184);
+  vec3 tint = (flags & 12) == 12 ? ${vec3Of(reachColour('both'))}
+            : (flags & 4) != 0 ? ${vec3Of(reachColour('blue'))}
+            : (flags & 8) != 0 ? ${vec3Of(reachColour('green'))}
+            : ${vec3Of(reachColour('neither'))};
   float brightness = dot(shaded, vec3(0.30, 0.59, 0.11));
   return tint * clamp(0.45 + 0.85 * brightness, 0.45, 1.0);
 }`;
