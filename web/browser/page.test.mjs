@@ -475,10 +475,11 @@ test('the cursor\'s readout names the voxel, its storey and who reaches it', asy
   const [x, y, z] = green.find(([sx, sy, sz]) => sz === 2 && sx > 300 && sy > 300);
   await page.mouse.move(x + 0.5, y + 0.5);
   const readout = await page.$eval('#readout', (element) => element.textContent);
-  assert.equal(readout, `x ${x}, y ${y}, z ${z} · storey 1 (height 2) · both teams reach it`);
-  // A button per storey, cut as the storey pictures cut: 2, 19, 36, 53 at 13, 30, 47, 63.
+  assert.equal(readout, `x ${x}, y ${y}, z ${z} · storey 0 (height 2) · both teams reach it`);
+  // A button per storey, counted from 0 as the storey pictures count them ("STOREY 0" over
+  // the first), with its height, cut as the pictures cut: 2, 19, 36, 53 at 13, 30, 47, 63.
   const buttons = await page.$$eval('#storeys button', (list) => list.map((b) => [b.textContent, b.dataset.cut]));
-  assert.deepEqual(buttons, [['Storey 1', '13'], ['Storey 2', '30'], ['Storey 3', '47'], ['Storey 4', '63'], ['Whole map', '63']]);
+  assert.deepEqual(buttons, [['Storey 0 · z 2', '13'], ['Storey 1 · z 19', '30'], ['Storey 2 · z 36', '47'], ['Storey 3 · z 53', '63'], ['Whole map', '63']]);
   await page.click('#storeys button:nth-child(2)');
   assert.equal((await page.evaluate('window.viewer.state()')).cut, 30);
   assert.equal(await page.$eval('#cut-value', (element) => element.textContent), '30');

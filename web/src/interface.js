@@ -59,7 +59,8 @@ export function showCut(cut) {
   }
 }
 
-// A button per storey (heights rising, with their cuts), and one for the whole map.
+// A button per storey (heights rising, with their cuts), and one for the whole map. Storeys
+// count from 0, the lowest, as the storey pictures number them; each button shows its height.
 export function showStoreys(storeys, cuts, onCut) {
   const row = $('storeys');
   row.textContent = '';
@@ -71,7 +72,7 @@ export function showStoreys(storeys, cuts, onCut) {
     button.addEventListener('click', () => onCut(cut));
     row.append(button);
   };
-  storeys.forEach((height, i) => add(`Storey ${i + 1}`, `Storey ${i + 1} at height ${height}, cut at ${cuts[i]}`, cuts[i]));
+  storeys.forEach((height, i) => add(`Storey ${i} · z ${height}`, `Storey ${i} at height ${height}, cut at ${cuts[i]}`, cuts[i]));
   add('Whole map', 'Nothing cut away', 63);
 }
 
@@ -134,12 +135,12 @@ export function showHealth(health) {
   if (element.textContent !== text) element.textContent = text;
 }
 
-// The storey a height lies on: the highest storey at or below it (1 = the lowest), or 0 below
-// the lowest.
+// The storey a height lies on: the highest storey at or below it (0 = the lowest, as the
+// storey pictures count), or -1 below the lowest.
 export function storeyOf(storeys, z) {
-  let storey = 0;
+  let storey = -1;
   storeys.forEach((height, i) => {
-    if (height <= z) storey = i + 1;
+    if (height <= z) storey = i;
   });
   return storey;
 }
@@ -154,7 +155,7 @@ export function showReadout(hit, analysis, places) {
   const lines = [`x ${hit.x}, y ${hit.y}, z ${hit.z}`];
   if (analysis && Array.isArray(analysis.storeys)) {
     const storey = storeyOf(analysis.storeys, hit.z);
-    lines.push(storey === 0 ? 'below the lowest storey' : `storey ${storey} (height ${analysis.storeys[storey - 1]})`);
+    lines.push(storey < 0 ? 'below the lowest storey' : `storey ${storey} (height ${analysis.storeys[storey]})`);
   }
   if (places) {
     const column = hit.x * 512 + hit.y;
