@@ -483,6 +483,19 @@ test('the cursor\'s readout names the voxel, its storey and who reaches it', asy
   await page.click('#storeys button:nth-child(2)');
   assert.equal((await page.evaluate('window.viewer.state()')).cut, 30);
   assert.equal(await page.$eval('#cut-value', (element) => element.textContent), '30');
+  // The button pressed shows pressed, alone, even where two buttons cut at the top.
+  const pressed = () => page.$$eval('#storeys button.active', (list) => list.map((b) => b.textContent));
+  assert.deepEqual(await pressed(), ['Storey 1 · z 19']);
+  await page.click('#storeys button:nth-child(5)');
+  assert.deepEqual(await pressed(), ['Whole map']);
+  await page.click('#storeys button:nth-child(4)');
+  assert.deepEqual(await pressed(), ['Storey 3 · z 53']);
+  // Nothing cut by the fragment (or the slider): the whole map's button.
+  await page.evaluate(() => {
+    location.hash = 'view=top&flat&overlay=&cut=63&panel=on';
+  });
+  await page.waitForFunction(() => document.querySelectorAll('#storeys button.active').length === 1 && document.querySelector('#storeys button.active').dataset.storey === 'whole');
+  assert.deepEqual(await pressed(), ['Whole map']);
   // The marker map's bar along x, in a page without analysis.
   const markers = join(dir, 'markers-plain.html');
   writePage(build, maps.markers, markers, false);

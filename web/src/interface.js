@@ -51,29 +51,37 @@ export function showMapName(name) {
   document.title = `${file} - garagegen map`;
 }
 
-export function showCut(cut) {
+// The cut on the slider and on the buttons: the button pressed (which: its data-storey), or,
+// for a cut from elsewhere, the buttons of that cut; nothing cut is the whole map's button
+// alone, though a storey near the top may cut at the top too.
+export function showCut(cut, which = null) {
   $('cut').value = String(cut);
   $('cut-value').textContent = cut >= 63 ? 'none' : String(cut);
   for (const button of $('storeys').querySelectorAll('button')) {
-    button.classList.toggle('active', Number(button.dataset.cut) === cut);
+    const active = which !== null
+      ? button.dataset.storey === which
+      : Number(button.dataset.cut) === cut && (cut < 63 || button.dataset.storey === 'whole');
+    button.classList.toggle('active', active);
   }
 }
 
 // A button per storey (heights rising, with their cuts), and one for the whole map. Storeys
 // count from 0, the lowest, as the storey pictures number them; each button shows its height.
+// onCut(cut, which) gets the button's cut and its data-storey (the storey, or 'whole').
 export function showStoreys(storeys, cuts, onCut) {
   const row = $('storeys');
   row.textContent = '';
-  const add = (label, title, cut) => {
+  const add = (label, title, cut, which) => {
     const button = document.createElement('button');
     button.textContent = label;
     button.title = title;
     button.dataset.cut = String(cut);
-    button.addEventListener('click', () => onCut(cut));
+    button.dataset.storey = which;
+    button.addEventListener('click', () => onCut(cut, which));
     row.append(button);
   };
-  storeys.forEach((height, i) => add(`Storey ${i} · z ${height}`, `Storey ${i} at height ${height}, cut at ${cuts[i]}`, cuts[i]));
-  add('Whole map', 'Nothing cut away', 63);
+  storeys.forEach((height, i) => add(`Storey ${i} · z ${height}`, `Storey ${i} at height ${height}, cut at ${cuts[i]}`, cuts[i], String(i)));
+  add('Whole map', 'Nothing cut away', 63, 'whole');
 }
 
 // Whether the page holds the tools' analysis (and place sets); without them the overlays say

@@ -83,11 +83,12 @@ function storeyCuts(storeys) {
   return storeys.map((s, i) => Math.min(s + 11, 63, i + 1 < storeys.length ? storeys[i + 1] - 1 : 63));
 }
 
-function applyCut(cut) {
+// Cuts at cut (which: the storey button pressed, or none).
+function applyCut(cut, which = null) {
   app.cut = cut;
   setCut(app.scene, cut, cut < 63 ? cutLid(app.map, cut) : null);
   setOverlayCut(app.overlays, cut);
-  ui.showCut(cut);
+  ui.showCut(cut, which);
   requestDraw();
 }
 
@@ -176,7 +177,7 @@ async function showMap(map, analysis, places, name) {
   ui.showMapName(name);
   ui.showAnalysisState(analysis !== null, places !== null);
   const storeys = analysis && Array.isArray(analysis.storeys) ? analysis.storeys : [];
-  ui.showStoreys(storeys, storeyCuts(storeys), (cut) => applyCut(cut));
+  ui.showStoreys(storeys, storeyCuts(storeys), (cut, which) => applyCut(cut, which));
   applyCut(63);
   applyOverlays();
   applyFragment();
