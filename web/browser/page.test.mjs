@@ -462,6 +462,18 @@ test('walking as blue starts at a blue spawn, moves with W, shows hit points; Es
   assert.equal(await page.evaluate('window.viewer.walkState()'), null);
   assert.equal((await page.evaluate('window.viewer.state()')).mode, 'orbit');
   assert.equal(await page.$eval('#hud', (element) => element.hidden), true);
+  // The panel went away for the walk and is back, as it was; hidden before a walk, it stays so.
+  assert.equal(await page.$eval('#panel', (element) => element.hidden), false);
+  await page.keyboard.press('KeyH');
+  await page.click('#show-panel');
+  await page.click('#hide-panel');
+  await page.evaluate(() => document.getElementById('walk-blue').click());
+  assert.equal(await page.$eval('#show-panel', (element) => element.hidden), true, 'no panel button while walking');
+  await page.keyboard.press('KeyH');
+  assert.equal((await page.evaluate('window.viewer.state()')).panel, false, 'H does nothing while walking');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.$eval('#panel', (element) => element.hidden), true);
+  assert.equal(await page.$eval('#show-panel', (element) => element.hidden), false);
   assertQuiet(opened);
   await page.close();
 });
