@@ -73,7 +73,7 @@ std::string spawn_list(const TeamMetadata& team, const std::string& other) {
            " spawns.\n" + variable + " = None\n";
   }
   std::string text = "# " + team.name + ": " + counted(static_cast<int64_t>(team.spawns.size()), "spawn place") +
-                     ", picked evenly in file order from its " + counted(team.candidates, "candidate") +
+                     ", one in each square cell, chosen from its " + counted(team.candidates, "candidate") +
                      "\n# (places of its start area that " + other +
                      " reaches walking and from which a walk leads into\n# " + other +
                      "'s start area) on its storeys, the map's storeys that hold one of them:\n# " +

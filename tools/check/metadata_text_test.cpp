@@ -149,10 +149,10 @@ TEST(MetadataFileText, CountsOfOneTakeTheSingular) {
     const char* line;
   };
   const Case cases[] = {
-      {1, 1, "# blue: 1 spawn place, picked evenly in file order from its 1 candidate\n"},
-      {2, 2, "# blue: 2 spawn places, picked evenly in file order from its 2 candidates\n"},
-      {1, 1234, "# blue: 1 spawn place, picked evenly in file order from its 1,234 candidates\n"},
-      {1001, 75000, "# blue: 1,001 spawn places, picked evenly in file order from its 75,000 candidates\n"},
+      {1, 1, "# blue: 1 spawn place, one in each square cell, chosen from its 1 candidate\n"},
+      {2, 2, "# blue: 2 spawn places, one in each square cell, chosen from its 2 candidates\n"},
+      {1, 1234, "# blue: 1 spawn place, one in each square cell, chosen from its 1,234 candidates\n"},
+      {1001, 75000, "# blue: 1,001 spawn places, one in each square cell, chosen from its 75,000 candidates\n"},
   };
   for (const Case& c : cases) {
     MapMetadata metadata = blue_only();
