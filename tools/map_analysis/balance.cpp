@@ -53,7 +53,6 @@ std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, cons
                                            bool routes) {
   if (solid.size() != kColumnCount || metadata.teams.size() != 2) return std::nullopt;
   MapBalance balance;
-  WalkSearchSpace space;
   for (const TeamMetadata& team : metadata.teams) {
     TeamBalance figures;
     figures.name = team.name;
@@ -61,23 +60,41 @@ std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, cons
     figures.base = team.base;
     balance.teams.push_back(std::move(figures));
   }
-  // One backward search per flag gives both teams' spawns' walks to it.
+  // One backward search per flag gives both teams' spawns' walks to it; one forward search
+  // per team its capture run. All four at the same time.
+  std::vector<MetaPlace> spawns = metadata.teams[0].spawns;
+  spawns.insert(spawns.end(), metadata.teams[1].spawns.begin(), metadata.teams[1].spawns.end());
+  MetaPlace base[2];
+  std::vector<WalkSearch> runs;
+  int flag_run[2] = {-1, -1}, capture_run[2] = {-1, -1};  // per team, its search in runs
+  for (int i = 0; i < 2; ++i) {
+    const TeamMetadata& own = metadata.teams[static_cast<size_t>(i)];
+    const TeamMetadata& enemy = metadata.teams[static_cast<size_t>(1 - i)];
+    if (own.flag) {
+      flag_run[i] = static_cast<int>(runs.size());
+      runs.push_back(WalkSearch{*own.flag, spawns, true, {}});
+    }
+    if (enemy.flag && own.base) {
+      base[i] = *own.base;
+      capture_run[i] = static_cast<int>(runs.size());
+      runs.push_back(WalkSearch{*enemy.flag, std::span<const MetaPlace>(&base[i], 1), false, {}});
+    }
+  }
+  if (!run_walk_searches(solid, runs)) return std::nullopt;
   std::vector<int> to_flag[2][2];  // [flag's team][spawns' team]
   for (int owner = 0; owner < 2; ++owner) {
-    const TeamMetadata& team = metadata.teams[static_cast<size_t>(owner)];
     for (int walker = 0; walker < 2; ++walker) {
-      const std::vector<MetaPlace>& spawns = metadata.teams[static_cast<size_t>(walker)].spawns;
-      to_flag[owner][walker].assign(spawns.size(), kNoWalk);
+      const std::vector<MetaPlace>& walkers = metadata.teams[static_cast<size_t>(walker)].spawns;
+      to_flag[owner][walker].assign(walkers.size(), kNoWalk);
     }
-    if (!team.flag) continue;
-    std::vector<MetaPlace> spawns = metadata.teams[0].spawns;
-    spawns.insert(spawns.end(), metadata.teams[1].spawns.begin(), metadata.teams[1].spawns.end());
-    const std::vector<int> distances = walking_distances_to(solid, *team.flag, spawns, &space);
+    if (flag_run[owner] < 0) continue;
+    const std::vector<int>& distances = runs[static_cast<size_t>(flag_run[owner])].distances;
     if (distances.size() != spawns.size()) return std::nullopt;
     const auto split = distances.begin() + static_cast<std::ptrdiff_t>(metadata.teams[0].spawns.size());
     to_flag[owner][0].assign(distances.begin(), split);
     to_flag[owner][1].assign(split, distances.end());
   }
+  WalkSearchSpace space;
   for (int i = 0; i < 2; ++i) {
     const int other = 1 - i;
     const TeamMetadata& own = metadata.teams[static_cast<size_t>(i)];
@@ -85,9 +102,8 @@ std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, cons
     TeamBalance& team = balance.teams[static_cast<size_t>(i)];
     team.to_enemy_flag = sum_up_walks(to_flag[other][i]);
     team.to_own_flag = sum_up_walks(to_flag[i][i]);
-    if (enemy.flag && own.base) {
-      const MetaPlace base[] = {*own.base};
-      const std::vector<int> run = walking_distances_from(solid, *enemy.flag, base, &space);
+    if (capture_run[i] >= 0) {
+      const std::vector<int>& run = runs[static_cast<size_t>(capture_run[i])].distances;
       if (run.size() == 1) team.capture = run[0];
     }
     if (!routes) continue;

@@ -31,26 +31,44 @@ struct Chooser {
   std::vector<MetaPlace> bases[2];                // per team, every base option, flattened
   std::vector<size_t> first_base[2];              // per team and flag, where its bases start
   std::vector<FlagSearch> searches[2];            // per team and flag option
-  WalkSearchSpace space;
   bool failed = false;                            // a search gave no result
 };
 
-const FlagSearch& search(Chooser& chooser, int team, int flag) {
-  FlagSearch& found = chooser.searches[team][static_cast<size_t>(flag)];
-  if (found.done) return found;
-  found.done = true;
-  const MetaPlace place = chooser.options[team].flags[static_cast<size_t>(flag)];
-  const std::vector<int> walks = walking_distances_to(chooser.solid, place, chooser.spawns, &chooser.space);
-  found.to_bases = walking_distances_from(chooser.solid, place, chooser.bases[1 - team], &chooser.space);
-  if (walks.size() != chooser.spawns.size() || found.to_bases.size() != chooser.bases[1 - team].size()) {
-    chooser.failed = true;
-    found.to_bases.assign(chooser.bases[1 - team].size(), kNoWalk);
-    return found;
+// The searches from each of flags (team, flag option) not yet searched, all at the same
+// time: per flag one backward to every spawn and one forward to the other team's bases.
+void search_flags(Chooser& chooser, std::span<const std::pair<int, int>> flags) {
+  std::vector<std::pair<int, int>> wanted;
+  std::vector<WalkSearch> runs;
+  for (const auto& [team, flag] : flags) {
+    FlagSearch& found = chooser.searches[team][static_cast<size_t>(flag)];
+    if (found.done) continue;
+    found.done = true;
+    wanted.push_back({team, flag});
+    const MetaPlace place = chooser.options[team].flags[static_cast<size_t>(flag)];
+    runs.push_back(WalkSearch{place, chooser.spawns, true, {}});
+    runs.push_back(WalkSearch{place, chooser.bases[1 - team], false, {}});
   }
-  const auto split = walks.begin() + static_cast<std::ptrdiff_t>(chooser.metadata->teams[0].spawns.size());
-  found.to_flag[0].assign(walks.begin(), split);
-  found.to_flag[1].assign(split, walks.end());
-  return found;
+  const bool ran = run_walk_searches(chooser.solid, runs);
+  for (size_t k = 0; k < wanted.size(); ++k) {
+    const auto [team, flag] = wanted[k];
+    FlagSearch& found = chooser.searches[team][static_cast<size_t>(flag)];
+    const std::vector<int>& walks = runs[2 * k].distances;
+    found.to_bases = std::move(runs[2 * k + 1].distances);
+    if (!ran || walks.size() != chooser.spawns.size() || found.to_bases.size() != chooser.bases[1 - team].size()) {
+      chooser.failed = true;
+      found.to_bases.assign(chooser.bases[1 - team].size(), kNoWalk);
+      continue;
+    }
+    const auto split = walks.begin() + static_cast<std::ptrdiff_t>(chooser.metadata->teams[0].spawns.size());
+    found.to_flag[0].assign(walks.begin(), split);
+    found.to_flag[1].assign(split, walks.end());
+  }
+}
+
+const FlagSearch& search(Chooser& chooser, int team, int flag) {
+  const std::pair<int, int> one[] = {{team, flag}};
+  search_flags(chooser, one);
+  return chooser.searches[team][static_cast<size_t>(flag)];
 }
 
 // The balance of choice.
@@ -148,9 +166,21 @@ std::optional<MapBalance> choose_entities(std::span<const uint64_t> solid, MapMe
     choice.base[1] = pairs[1][green].second;
     return choice;
   };
+  // Today's choice needs the searches from its two flags; the others only when it does not
+  // stand, and then all of them at once.
+  std::vector<std::pair<int, int>> flags;
+  for (int t = 0; t < 2; ++t)
+    if (pairs[t][0].first >= 0) flags.push_back({t, pairs[t][0].first});
+  search_flags(chooser, flags);
   MapBalance best_balance = balance_of(chooser, choice_of(0, 0));
   Score best_score = score_of(best_balance);
   const bool today_stands = is_winnable(best_balance) && best_score.largest <= kFairRatio;
+  if (!today_stands) {
+    flags.clear();
+    for (int t = 0; t < 2; ++t)
+      for (size_t f = 0; f < options[t].flags.size(); ++f) flags.push_back({t, static_cast<int>(f)});
+    search_flags(chooser, flags);
+  }
   for (size_t blue = 0; blue < pairs[0].size() && !today_stands; ++blue) {
     for (size_t green = 0; green < pairs[1].size(); ++green) {
       MapBalance balance = balance_of(chooser, choice_of(blue, green));

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <new>
 #include <utility>
 
+#include "support/parallel_ranges.h"
 #include "tools/map_analysis/column_masks.h"
 
 namespace garagegen {
@@ -44,6 +47,61 @@ uint64_t one_move(std::span<const uint64_t> solid, int c, uint64_t bits, int nex
   return backward ? walking_moves_out_of(bits, solid[at], solid[to]) : walking_moves_into(bits, solid[at], solid[to]);
 }
 
+// A new array of count items (left unset). On the caller's thread (may_throw) a want of
+// memory throws as every other allocation there does, to be reported where the program
+// catches it; on a thread of its own, where nothing may throw, it gives nullptr.
+template <typename T>
+T* new_items(size_t count, bool may_throw) {
+  return may_throw ? new T[count] : new (std::nothrow) T[count];
+}
+
+// A list that grows as new_items allows: push gives false when the memory cannot be had.
+template <typename T>
+struct GrowingList {
+  bool may_throw = true;
+  std::unique_ptr<T[]> items;
+  size_t size = 0, capacity = 0;
+};
+
+// Makes room for one more item in a full list; false when the memory cannot be had.
+template <typename T>
+[[gnu::noinline]] bool grow(GrowingList<T>& list) {
+  const size_t more = std::max<size_t>(256, 2 * list.capacity);
+  std::unique_ptr<T[]> bigger(new_items<T>(more, list.may_throw));
+  if (!bigger) return false;
+  std::copy(list.items.get(), list.items.get() + list.size, bigger.get());
+  list.items = std::move(bigger);
+  list.capacity = more;
+  return true;
+}
+
+template <typename T>
+inline bool push(GrowingList<T>& list, const T& item) {
+  if (list.size == list.capacity && !grow(list)) return false;
+  list.items[list.size++] = item;
+  return true;
+}
+
+template <typename T>
+std::span<const T> items_of(const GrowingList<T>& list) {
+  return std::span<const T>(list.items.get(), list.size);
+}
+
+// The words a search works in, all 0 before and after it: per column the places reached so
+// far and the places whose distance is asked for, and a bit per column that holds some.
+struct SearchWords {
+  uint64_t* reached;
+  uint64_t* wanted;
+  uint64_t* wanted_columns;
+};
+
+SearchWords words_of(WalkSearchSpace& space) {
+  space.reached.resize(kColumnCount);
+  space.wanted.resize(kColumnCount);
+  space.wanted_columns.resize(kColumnCount / 64);
+  return SearchWords{space.reached.data(), space.wanted.data(), space.wanted_columns.data()};
+}
+
 // Breadth first from the places seeds (bits that are places): visit(distance, level) sees
 // the places first reached after distance moves (level 0: the seeds), until it returns
 // false or no place is left to reach. A column may stand in a level more than once, with
@@ -51,34 +109,37 @@ uint64_t one_move(std::span<const uint64_t> solid, int c, uint64_t bits, int nex
 // spares the search a word per column to gather them: on a large map a search waits on
 // memory far more than it computes, so the fewer words it reads at random the faster. For
 // the same reason the columns of a level are fetched a few visits ahead of their turn.
-// space's words are all 0 before and after. REQUIRES: solid holds kColumnCount words.
+// reached is all 0 before and after. Returns false when the memory for the levels cannot
+// be had (as new_items gives it). REQUIRES: solid holds kColumnCount words.
 template <typename Visit>
-void search_levels(std::span<const uint64_t> solid, std::vector<LevelColumn> level, bool backward,
-                   WalkSearchSpace& space, Visit visit) {
-  space.reached.resize(kColumnCount);
-  uint64_t* reached = space.reached.data();
-  std::vector<int> touched;             // every column reached, to clear afterwards
-  std::vector<LevelColumn> next_level;  // the places first reached one move further
-  for (const LevelColumn& seed : level) {
-    if (reached[seed.column] == 0) touched.push_back(seed.column);
-    reached[seed.column] |= seed.bits;
-  }
+bool search_levels(std::span<const uint64_t> solid, std::span<const LevelColumn> seeds, bool backward,
+                   uint64_t* reached, bool may_throw, Visit visit) {
+  GrowingList<int> touched;                    // every column reached, to clear afterwards
+  GrowingList<LevelColumn> level, next_level;  // the places first reached after distance moves, and one more
+  touched.may_throw = level.may_throw = next_level.may_throw = may_throw;
+  bool enough = true;                   // every push has had its memory
+  const auto reach = [&](int c, uint64_t bits, GrowingList<LevelColumn>& into) {
+    if (reached[c] == 0) enough &= push(touched, c);
+    reached[c] |= bits;
+    enough &= push(into, LevelColumn{c, bits});
+  };
+  for (const LevelColumn& seed : seeds) reach(seed.column, seed.bits, level);
   constexpr size_t kAhead = 8;
   const auto fetch = [&](int c) {
     __builtin_prefetch(&reached[c]);
     __builtin_prefetch(&solid[static_cast<size_t>(c)]);
   };
-  for (int distance = 0; !level.empty(); ++distance) {
-    if (!visit(distance, level)) break;
-    next_level.clear();
-    for (size_t k = 0; k < level.size(); ++k) {
-      if (k + kAhead < level.size()) {
-        const int ahead = level[k + kAhead].column;
+  for (int distance = 0; enough && level.size > 0; ++distance) {
+    if (!visit(distance, items_of(level))) break;
+    next_level.size = 0;
+    for (size_t k = 0; k < level.size; ++k) {
+      if (k + kAhead < level.size) {
+        const int ahead = level.items[k + kAhead].column;
         fetch(ahead);
         if (ahead >= kWorldY) fetch(ahead - kWorldY);
         if (ahead + kWorldY < kColumnCount) fetch(ahead + kWorldY);
       }
-      const LevelColumn from = level[k];
+      const LevelColumn from = level.items[k];
       int next[4];
       const int count = neighbours_of(from.column, next);
       const uint64_t at = solid[static_cast<size_t>(from.column)];
@@ -88,15 +149,18 @@ void search_levels(std::span<const uint64_t> solid, std::vector<LevelColumn> lev
         const uint64_t moved =
             backward ? starts & column_places(solid[n]) : walking_moves_into(from.bits, at, solid[n]);
         const uint64_t got = moved & ~reached[n];
-        if (got == 0) continue;
-        if (reached[n] == 0) touched.push_back(next[i]);
-        reached[n] |= got;
-        next_level.push_back({next[i], got});
+        if (got != 0) reach(next[i], got, next_level);
       }
     }
-    level.swap(next_level);
+    std::swap(level, next_level);
   }
-  for (int c : touched) reached[c] = 0;
+  // A column whose mark was lost to a want of memory is found by clearing them all.
+  if (enough) {
+    for (int c : items_of(touched)) reached[c] = 0;
+  } else {
+    std::fill(reached, reached + kColumnCount, 0);
+  }
+  return enough;
 }
 
 // The places of set as level 0 of a search.
@@ -110,53 +174,68 @@ std::vector<LevelColumn> seeds_of(std::span<const uint64_t> solid, const PlaceSe
 }
 
 // The place p as level 0 of a search: nothing when it is no place.
-std::vector<LevelColumn> seeds_of(std::span<const uint64_t> solid, const MetaPlace& p) {
+std::span<const LevelColumn> seed_of(std::span<const uint64_t> solid, const MetaPlace& p, LevelColumn& seed) {
   if (!is_place(solid, p)) return {};
-  return {LevelColumn{column_mask_index(p.x, p.y), uint64_t{1} << p.z}};
+  seed = LevelColumn{column_mask_index(p.x, p.y), uint64_t{1} << p.z};
+  return std::span<const LevelColumn>(&seed, 1);
 }
 
-// The distances of targets from the seeds, as walking_distances gives them.
-std::vector<int> distances_from_seeds(std::span<const uint64_t> solid, std::vector<LevelColumn> seeds,
-                                      std::span<const MetaPlace> targets, bool backward, WalkSearchSpace* given) {
-  WalkSearchSpace own;
-  WalkSearchSpace& space = given ? *given : own;
-  std::vector<int> distances(targets.size(), kNoWalk);
+// Sets distances[i] (kNoWalk beforehand) to the distance of targets[i] from the seeds, as
+// walking_distances gives it. Returns false, with words all 0 again, when the memory for
+// the search cannot be had (as new_items gives it).
+bool find_distances(std::span<const uint64_t> solid, std::span<const LevelColumn> seeds,
+                    std::span<const MetaPlace> targets, bool backward, SearchWords words, bool may_throw,
+                    int* distances) {
   // The targets that are places, by (word, height), so that a level finds its own.
-  std::vector<std::pair<uint64_t, size_t>> keyed;
-  space.wanted.resize(kColumnCount);
-  space.wanted_columns.resize(kColumnCount / 64);
+  using Key = std::pair<uint64_t, size_t>;
+  std::unique_ptr<Key[]> keys(new_items<Key>(targets.size(), may_throw));
+  if (!keys) return false;
+  size_t keyed = 0;
   for (size_t i = 0; i < targets.size(); ++i) {
     const MetaPlace& t = targets[i];
     if (!is_place(solid, t)) continue;
-    keyed.push_back({uint64_t{word_of(t)} * kWorldZ + static_cast<uint64_t>(t.z), i});
-    space.wanted[word_of(t)] |= uint64_t{1} << t.z;
-    space.wanted_columns[word_of(t) / 64] |= uint64_t{1} << (word_of(t) % 64);
+    keys[keyed++] = {uint64_t{word_of(t)} * kWorldZ + static_cast<uint64_t>(t.z), i};
+    words.wanted[word_of(t)] |= uint64_t{1} << t.z;
+    words.wanted_columns[word_of(t) / 64] |= uint64_t{1} << (word_of(t) % 64);
   }
-  std::sort(keyed.begin(), keyed.end());
-  size_t left = keyed.size();
+  const auto first_key = keys.get(), last_key = keys.get() + keyed;
+  std::sort(first_key, last_key);
+  size_t left = keyed;
+  bool enough = true;
   if (left > 0) {
-    search_levels(solid, std::move(seeds), backward, space, [&](int distance, const std::vector<LevelColumn>& level) {
+    enough = search_levels(solid, seeds, backward, words.reached, may_throw, [&](int distance, std::span<const LevelColumn> level) {
       for (const LevelColumn& at : level) {
         // Most columns hold no target: their bit in a small map of the columns says so
         // without a read of their word.
         const size_t c = static_cast<size_t>(at.column);
-        if (((space.wanted_columns[c / 64] >> (c % 64)) & 1) == 0) continue;
-        uint64_t hits = at.bits & space.wanted[c];
+        if (((words.wanted_columns[c / 64] >> (c % 64)) & 1) == 0) continue;
+        uint64_t hits = at.bits & words.wanted[c];
         while (hits != 0) {
           const uint64_t key = static_cast<uint64_t>(at.column) * kWorldZ + static_cast<uint64_t>(std::countr_zero(hits));
           hits &= hits - 1;
-          auto first = std::lower_bound(keyed.begin(), keyed.end(), std::pair<uint64_t, size_t>{key, 0});
-          for (; first != keyed.end() && first->first == key; ++first, --left) distances[first->second] = distance;
+          auto first = std::lower_bound(first_key, last_key, Key{key, 0});
+          for (; first != last_key && first->first == key; ++first, --left) distances[first->second] = distance;
         }
       }
       return left > 0;
     });
   }
-  for (const auto& entry : keyed) {
-    const size_t c = static_cast<size_t>(entry.first / kWorldZ);
-    space.wanted[c] = 0;
-    space.wanted_columns[c / 64] = 0;
+  for (auto key = first_key; key != last_key; ++key) {
+    const size_t c = static_cast<size_t>(key->first / kWorldZ);
+    words.wanted[c] = 0;
+    words.wanted_columns[c / 64] = 0;
   }
+  return enough;
+}
+
+// The distances of targets from the seeds, as walking_distances gives them, on the
+// caller's thread.
+std::vector<int> distances_from_seeds(std::span<const uint64_t> solid, std::span<const LevelColumn> seeds,
+                                      std::span<const MetaPlace> targets, bool backward, WalkSearchSpace* given) {
+  WalkSearchSpace own;
+  WalkSearchSpace& space = given ? *given : own;
+  std::vector<int> distances(targets.size(), kNoWalk);
+  find_distances(solid, seeds, targets, backward, words_of(space), true, distances.data());
   return distances;
 }
 
@@ -171,13 +250,61 @@ std::vector<int> walking_distances(std::span<const uint64_t> solid, const PlaceS
 std::vector<int> walking_distances_from(std::span<const uint64_t> solid, MetaPlace from,
                                         std::span<const MetaPlace> targets, WalkSearchSpace* space) {
   if (solid.size() != kColumnCount) return {};
-  return distances_from_seeds(solid, seeds_of(solid, from), targets, false, space);
+  LevelColumn seed;
+  return distances_from_seeds(solid, seed_of(solid, from, seed), targets, false, space);
 }
 
 std::vector<int> walking_distances_to(std::span<const uint64_t> solid, MetaPlace to,
                                       std::span<const MetaPlace> sources, WalkSearchSpace* space) {
   if (solid.size() != kColumnCount) return {};
-  return distances_from_seeds(solid, seeds_of(solid, to), sources, true, space);
+  LevelColumn seed;
+  return distances_from_seeds(solid, seed_of(solid, to, seed), sources, true, space);
+}
+
+namespace {
+
+struct SearchRun {
+  std::span<const uint64_t> solid;
+  std::span<WalkSearch> searches;
+  bool* short_of_memory;  // per search
+};
+
+// The searches begin .. end - 1 of the run, in words of their own. The words are written
+// (set to 0) before the search reads them: a page first read is the system's shared zero
+// page, and writing to it later makes every processor running the program flush its
+// address cache, which with several threads costs more than the search. Nothing here
+// throws.
+void run_searches(void* context, int begin, int end) {
+  const SearchRun& run = *static_cast<const SearchRun*>(context);
+  constexpr size_t kWords = 2 * size_t{kColumnCount} + kColumnCount / 64;
+  const std::unique_ptr<uint64_t[]> words(new (std::nothrow) uint64_t[kWords]());
+  for (int i = begin; i < end; ++i) {
+    WalkSearch& search = run.searches[static_cast<size_t>(i)];
+    LevelColumn seed;
+    run.short_of_memory[i] =
+        !words || !find_distances(run.solid, seed_of(run.solid, search.from, seed), search.targets, search.backward,
+                                  SearchWords{words.get(), words.get() + kColumnCount, words.get() + 2 * kColumnCount},
+                                  false, search.distances.data());
+  }
+}
+
+}  // namespace
+
+bool run_walk_searches(std::span<const uint64_t> solid, std::span<WalkSearch> searches) {
+  if (solid.size() != kColumnCount) return false;
+  std::unique_ptr<bool[]> short_of_memory(new bool[searches.size()]());
+  for (WalkSearch& search : searches) search.distances.assign(search.targets.size(), kNoWalk);
+  SearchRun run{solid, searches, short_of_memory.get()};
+  run_in_ranges(static_cast<int>(searches.size()), run_searches, &run);
+  // A search that ran short of memory on its thread runs again here, as it would alone.
+  WalkSearchSpace space;
+  for (size_t i = 0; i < searches.size(); ++i) {
+    if (!short_of_memory[i]) continue;
+    WalkSearch& search = searches[i];
+    search.distances = search.backward ? walking_distances_to(solid, search.from, search.targets, &space)
+                                       : walking_distances_from(solid, search.from, search.targets, &space);
+  }
+  return true;
 }
 
 std::vector<MetaPlace> shortest_walk(std::span<const uint64_t> solid, MetaPlace from, MetaPlace to,
@@ -189,8 +316,10 @@ std::vector<MetaPlace> shortest_walk(std::span<const uint64_t> solid, MetaPlace 
   const uint64_t goal_bit = uint64_t{1} << to.z;
   std::vector<std::vector<LevelColumn>> levels;
   bool found = false;
-  search_levels(solid, seeds_of(solid, from), false, space, [&](int, const std::vector<LevelColumn>& level) {
-    levels.push_back(level);
+  LevelColumn seed;
+  search_levels(solid, seed_of(solid, from, seed), false, words_of(space).reached, true,
+                [&](int, std::span<const LevelColumn> level) {
+    levels.emplace_back(level.begin(), level.end());
     for (const LevelColumn& at : level) found |= at.column == goal && (at.bits & goal_bit) != 0;
     return !found;
   });

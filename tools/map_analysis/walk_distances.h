@@ -39,6 +39,23 @@ std::vector<int> walking_distances_from(std::span<const uint64_t> solid, MetaPla
 std::vector<int> walking_distances_to(std::span<const uint64_t> solid, MetaPlace to,
                                       std::span<const MetaPlace> sources, WalkSearchSpace* space = nullptr);
 
+// One search of run_walk_searches: from the single place from (forward) or into it
+// (backward) to each of targets; distances receives what walking_distances_from (or _to)
+// gives.
+struct WalkSearch {
+  MetaPlace from;
+  std::span<const MetaPlace> targets;
+  bool backward = false;
+  std::vector<int> distances;
+};
+
+// Runs independent searches at the same time, one range of them per processor (up to
+// kMaxRangeThreads), each with working memory of its own; the distances are the same
+// whatever the number of threads. A search that runs short of memory on its thread is run
+// again on the caller's thread. Returns false (distances untouched) when solid does not
+// hold kColumnCount words.
+bool run_walk_searches(std::span<const uint64_t> solid, std::span<WalkSearch> searches);
+
 // One shortest walk from from to to: the places in walking order, both ends included (one
 // place when they are the same). Of several shortest walks the one whose places, taken back
 // from to, each come from the first neighbouring column in the order x - 1, x + 1, y - 1,

@@ -126,5 +126,32 @@ TEST(WalkingDistances, AgreeWithAPlainBreadthFirstSearch) {
   }
 }
 
+// Many searches at once, forward and backward, on threads: each gives what the plain
+// search gives, whatever the thread it ran on; a search from no place reaches nothing, one
+// without targets gives no distance.
+TEST(RunWalkSearches, EachGivesThePlainSearchesDistances) {
+  for (unsigned seed = 17; seed <= 20; ++seed) {
+    const MaskWorld world = random_world(seed, seed % 2 == 0);
+    const PlainWalkGraph graph = plain_walk_graph(world, kCorner);
+    std::vector<MetaPlace> all;
+    for (const Place& p : graph.places) all.push_back({p.x, p.y, p.z});
+    std::vector<WalkSearch> searches;
+    std::vector<std::vector<int>> expected;
+    for (size_t start = seed % 5; start < all.size() && searches.size() < 11; start += all.size() / 11 + 1) {
+      const bool backward = searches.size() % 2 == 1;
+      searches.push_back(WalkSearch{all[start], all, backward, {}});
+      expected.push_back(plain_distances(graph, static_cast<int>(start), backward));
+    }
+    searches.push_back(WalkSearch{MetaPlace{kCorner + 5, kCorner + 5, 70}, all, false, {}});
+    expected.push_back(std::vector<int>(all.size(), kNoWalk));
+    searches.push_back(WalkSearch{all[0], {}, true, {}});
+    expected.push_back({});
+    ASSERT_TRUE(run_walk_searches(world.solid, searches));
+    for (size_t i = 0; i < searches.size(); ++i) EXPECT_EQ(searches[i].distances, expected[i]) << "seed " << seed << " search " << i;
+  }
+  std::vector<WalkSearch> none;
+  EXPECT_FALSE(run_walk_searches(std::vector<uint64_t>(5), none));
+}
+
 }  // namespace
 }  // namespace garagegen
