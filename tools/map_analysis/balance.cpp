@@ -20,6 +20,7 @@ SpawnWalks sum_up_walks(std::span<const int> distances) {
   walks.min = reached.front();
   walks.median = reached[(reached.size() - 1) / 2];
   walks.max = reached.back();
+  walks.median_at = std::find(distances.begin(), distances.end(), walks.median) - distances.begin();
   return walks;
 }
 
@@ -94,11 +95,8 @@ std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, cons
     to_flag[owner][0].assign(distances.begin(), split);
     to_flag[owner][1].assign(split, distances.end());
   }
-  WalkSearchSpace space;
   for (int i = 0; i < 2; ++i) {
     const int other = 1 - i;
-    const TeamMetadata& own = metadata.teams[static_cast<size_t>(i)];
-    const TeamMetadata& enemy = metadata.teams[static_cast<size_t>(other)];
     TeamBalance& team = balance.teams[static_cast<size_t>(i)];
     team.to_enemy_flag = sum_up_walks(to_flag[other][i]);
     team.to_own_flag = sum_up_walks(to_flag[i][i]);
@@ -106,17 +104,33 @@ std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, cons
       const std::vector<int>& run = runs[static_cast<size_t>(capture_run[i])].distances;
       if (run.size() == 1) team.capture = run[0];
     }
-    if (!routes) continue;
-    if (enemy.flag && team.to_enemy_flag.unreached < team.to_enemy_flag.spawns) {
-      const std::vector<int>& distances = to_flag[other][i];
-      const auto median = std::find(distances.begin(), distances.end(), team.to_enemy_flag.median);
-      team.attack_route =
-          shortest_walk(solid, own.spawns[static_cast<size_t>(median - distances.begin())], *enemy.flag, &space);
-    }
-    if (team.capture != kNoWalk) team.capture_route = shortest_walk(solid, *enemy.flag, *own.base, &space);
   }
+  if (routes) add_balance_routes(solid, metadata, balance);
   find_balance_ratios(balance);
   return balance;
+}
+
+void add_balance_routes(std::span<const uint64_t> solid, const MapMetadata& metadata, MapBalance& balance) {
+  if (solid.size() != kColumnCount || metadata.teams.size() != 2 || balance.teams.size() != 2) return;
+  // Per team its attack route and its capture route, all four searched at the same time.
+  std::vector<WalkRoute> routes;
+  std::vector<MetaPlace>* receivers[4];
+  for (int i = 0; i < 2; ++i) {
+    const TeamMetadata& own = metadata.teams[static_cast<size_t>(i)];
+    const TeamMetadata& enemy = metadata.teams[static_cast<size_t>(1 - i)];
+    TeamBalance& team = balance.teams[static_cast<size_t>(i)];
+    const int64_t median = team.to_enemy_flag.median_at;
+    if (enemy.flag && median >= 0 && median < static_cast<int64_t>(own.spawns.size())) {
+      receivers[routes.size()] = &team.attack_route;
+      routes.push_back(WalkRoute{own.spawns[static_cast<size_t>(median)], *enemy.flag, {}});
+    }
+    if (enemy.flag && own.base && team.capture != kNoWalk) {
+      receivers[routes.size()] = &team.capture_route;
+      routes.push_back(WalkRoute{*enemy.flag, *own.base, {}});
+    }
+  }
+  if (!run_route_searches(solid, routes)) return;
+  for (size_t r = 0; r < routes.size(); ++r) *receivers[r] = std::move(routes[r].walk);
 }
 
 bool is_winnable(const MapBalance& balance) {

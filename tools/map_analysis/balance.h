@@ -25,6 +25,7 @@ struct SpawnWalks {
   // median (the ((n - 1) / 2)-th of the n distances sorted rising, counted from 0) and the
   // most.
   int min = 0, median = 0, max = 0;
+  int64_t median_at = -1;  // the first of the distances that is the median; -1 when none reaches
 };
 
 // Sums up distances (kNoWalk: no walk leads there).
@@ -59,6 +60,11 @@ struct MapBalance {
 // the teams are not two.
 std::optional<MapBalance> find_map_balance(std::span<const uint64_t> solid, const MapMetadata& metadata,
                                            bool routes);
+
+// Adds to balance (of metadata, as find_map_balance gives it without routes) the routes
+// for a page, as find_map_balance gives them with routes. Does nothing when solid is not a
+// whole map or the teams are not two in both.
+void add_balance_routes(std::span<const uint64_t> solid, const MapMetadata& metadata, MapBalance& balance);
 
 // A line of what a balance shows: a code name for scripts and a line for people.
 struct BalanceFinding {

@@ -83,6 +83,15 @@ inline bool push(GrowingList<T>& list, const T& item) {
 }
 
 template <typename T>
+bool append(GrowingList<T>& list, std::span<const T> items) {
+  while (list.capacity - list.size < items.size())
+    if (!grow(list)) return false;
+  std::copy(items.begin(), items.end(), list.items.get() + list.size);
+  list.size += items.size();
+  return true;
+}
+
+template <typename T>
 std::span<const T> items_of(const GrowingList<T>& list) {
   return std::span<const T>(list.items.get(), list.size);
 }
@@ -307,44 +316,106 @@ bool run_walk_searches(std::span<const uint64_t> solid, std::span<WalkSearch> se
   return true;
 }
 
+namespace {
+
+// The shortest walk from from to to (both places) as shortest_walk gives it, into walk
+// (left empty when no walk leads there), searched in reached (all 0 before and after).
+// Every level of the search is kept, one after the other in one list, to be taken back
+// from to. Returns false when the memory cannot be had (as new_items gives it).
+bool find_walk(std::span<const uint64_t> solid, MetaPlace from, MetaPlace to, uint64_t* reached, bool may_throw,
+               GrowingList<MetaPlace>& walk) {
+  const int goal = column_mask_index(to.x, to.y);
+  const uint64_t goal_bit = uint64_t{1} << to.z;
+  GrowingList<LevelColumn> levels;  // every level, one after the other
+  GrowingList<size_t> starts;       // where each level starts in levels
+  levels.may_throw = starts.may_throw = walk.may_throw = may_throw;
+  bool found = false, enough = true;
+  LevelColumn seed;
+  enough &= search_levels(solid, seed_of(solid, from, seed), false, reached, may_throw,
+                          [&](int, std::span<const LevelColumn> level) {
+                            enough &= push(starts, levels.size) && append(levels, level);
+                            for (const LevelColumn& at : level) found |= at.column == goal && (at.bits & goal_bit) != 0;
+                            return !found && enough;
+                          });
+  if (!enough) return false;
+  walk.size = 0;
+  if (!found) return true;
+  const size_t count = starts.size;
+  for (size_t l = 0; l < count; ++l)
+    if (!push(walk, to)) return false;
+  // Back from to: at each level down, a place of that level from which one move leads to
+  // the place after it.
+  for (size_t l = count - 1; l > 0; --l) {
+    const MetaPlace& after = walk.items[l];
+    const int c = column_mask_index(after.x, after.y);
+    int next[4];
+    const int neighbours = neighbours_of(c, next);
+    uint64_t there[4] = {0, 0, 0, 0};  // the places of level l - 1 in each neighbouring column
+    for (size_t k = starts.items[l - 1]; k < starts.items[l]; ++k) {
+      const LevelColumn& at = levels.items[k];
+      for (int i = 0; i < neighbours; ++i) there[i] |= at.column == next[i] ? at.bits : 0;
+    }
+    for (int i = 0; i < neighbours; ++i) {
+      const uint64_t leading = one_move(solid, c, uint64_t{1} << after.z, next[i], true) & there[i];
+      if (leading == 0) continue;
+      walk.items[l - 1] = MetaPlace{next[i] / kWorldY, next[i] % kWorldY, std::countr_zero(leading)};
+      break;
+    }
+  }
+  return true;
+}
+
+struct RouteRun {
+  std::span<const uint64_t> solid;
+  std::span<WalkRoute> routes;
+  GrowingList<MetaPlace>* walks;  // per route
+  bool* short_of_memory;          // per route
+};
+
+// The routes begin .. end - 1 of the run, in words of their own (written before they are
+// read, as run_searches does). Nothing here throws.
+void run_routes(void* context, int begin, int end) {
+  const RouteRun& run = *static_cast<const RouteRun*>(context);
+  const std::unique_ptr<uint64_t[]> reached(new (std::nothrow) uint64_t[kColumnCount]());
+  for (int i = begin; i < end; ++i) {
+    const WalkRoute& route = run.routes[static_cast<size_t>(i)];
+    if (!is_place(run.solid, route.from) || !is_place(run.solid, route.to)) continue;
+    run.short_of_memory[i] =
+        !reached || !find_walk(run.solid, route.from, route.to, reached.get(), false, run.walks[i]);
+  }
+}
+
+}  // namespace
+
 std::vector<MetaPlace> shortest_walk(std::span<const uint64_t> solid, MetaPlace from, MetaPlace to,
                                      WalkSearchSpace* given) {
   if (solid.size() != kColumnCount || !is_place(solid, from) || !is_place(solid, to)) return {};
   WalkSearchSpace own;
   WalkSearchSpace& space = given ? *given : own;
-  const int goal = column_mask_index(to.x, to.y);
-  const uint64_t goal_bit = uint64_t{1} << to.z;
-  std::vector<std::vector<LevelColumn>> levels;
-  bool found = false;
-  LevelColumn seed;
-  search_levels(solid, seed_of(solid, from, seed), false, words_of(space).reached, true,
-                [&](int, std::span<const LevelColumn> level) {
-    levels.emplace_back(level.begin(), level.end());
-    for (const LevelColumn& at : level) found |= at.column == goal && (at.bits & goal_bit) != 0;
-    return !found;
-  });
-  if (!found) return {};
-  // Back from to: at each level down, a place of that level from which one move leads to
-  // the place after it.
-  std::vector<MetaPlace> walk(levels.size());
-  walk.back() = to;
-  for (size_t l = levels.size() - 1; l > 0; --l) {
-    const MetaPlace& after = walk[l];
-    const int c = column_mask_index(after.x, after.y);
-    int next[4];
-    const int count = neighbours_of(c, next);
-    uint64_t there[4] = {0, 0, 0, 0};  // the places of level l - 1 in each neighbouring column
-    for (const LevelColumn& at : levels[l - 1]) {
-      for (int i = 0; i < count; ++i) there[i] |= at.column == next[i] ? at.bits : 0;
-    }
-    for (int i = 0; i < count; ++i) {
-      const uint64_t leading = one_move(solid, c, uint64_t{1} << after.z, next[i], true) & there[i];
-      if (leading == 0) continue;
-      walk[l - 1] = MetaPlace{next[i] / kWorldY, next[i] % kWorldY, std::countr_zero(leading)};
-      break;
+  GrowingList<MetaPlace> walk;
+  find_walk(solid, from, to, words_of(space).reached, true, walk);
+  const std::span<const MetaPlace> found = items_of(walk);
+  return std::vector<MetaPlace>(found.begin(), found.end());
+}
+
+bool run_route_searches(std::span<const uint64_t> solid, std::span<WalkRoute> routes) {
+  if (solid.size() != kColumnCount) return false;
+  std::unique_ptr<GrowingList<MetaPlace>[]> walks(new GrowingList<MetaPlace>[routes.size()]);
+  std::unique_ptr<bool[]> short_of_memory(new bool[routes.size()]());
+  RouteRun run{solid, routes, walks.get(), short_of_memory.get()};
+  run_in_ranges(static_cast<int>(routes.size()), run_routes, &run);
+  WalkSearchSpace space;
+  for (size_t i = 0; i < routes.size(); ++i) {
+    WalkRoute& route = routes[i];
+    // A route that ran short of memory on its thread is searched again here, as it would be alone.
+    if (short_of_memory[i]) {
+      route.walk = shortest_walk(solid, route.from, route.to, &space);
+    } else {
+      const std::span<const MetaPlace> found = items_of(walks[i]);
+      route.walk.assign(found.begin(), found.end());
     }
   }
-  return walk;
+  return true;
 }
 
 }  // namespace garagegen

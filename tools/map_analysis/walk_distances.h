@@ -64,4 +64,14 @@ bool run_walk_searches(std::span<const uint64_t> solid, std::span<WalkSearch> se
 std::vector<MetaPlace> shortest_walk(std::span<const uint64_t> solid, MetaPlace from, MetaPlace to,
                                      WalkSearchSpace* space = nullptr);
 
+// One search of run_route_searches: walk receives shortest_walk(from, to).
+struct WalkRoute {
+  MetaPlace from, to;
+  std::vector<MetaPlace> walk;
+};
+
+// Finds independent shortest walks at the same time, as run_walk_searches runs its
+// searches. Returns false (walks untouched) when solid does not hold kColumnCount words.
+bool run_route_searches(std::span<const uint64_t> solid, std::span<WalkRoute> routes);
+
 }  // namespace garagegen

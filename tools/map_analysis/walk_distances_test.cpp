@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -151,6 +152,41 @@ TEST(RunWalkSearches, EachGivesThePlainSearchesDistances) {
   }
   std::vector<WalkSearch> none;
   EXPECT_FALSE(run_walk_searches(std::vector<uint64_t>(5), none));
+}
+
+// Shortest walks found at the same time on threads are the walks shortest_walk finds
+// alone: the same places in the same order, none where no walk leads or an end is no place.
+TEST(RunRouteSearches, EachGivesTheWalkThatShortestWalkGives) {
+  for (unsigned seed = 21; seed <= 24; ++seed) {
+    const MaskWorld world = random_world(seed, seed % 2 == 0);
+    const PlainWalkGraph graph = plain_walk_graph(world, kCorner);
+    std::vector<MetaPlace> all;
+    for (const Place& p : graph.places) all.push_back({p.x, p.y, p.z});
+    std::vector<WalkRoute> routes;
+    for (size_t k = 0; k < 13; ++k) {
+      // From a place to the farthest it reaches, or to some place it may not reach.
+      const size_t start = (k * 37 + seed) % all.size();
+      const std::vector<int> plain = plain_distances(graph, static_cast<int>(start), false);
+      size_t end = (k * 101 + 3 * seed) % all.size();
+      if (k % 3 != 0) end = static_cast<size_t>(std::max_element(plain.begin(), plain.end()) - plain.begin());
+      routes.push_back(WalkRoute{all[start], all[end], {}});
+    }
+    routes.push_back(WalkRoute{all[0], MetaPlace{kCorner + 5, kCorner + 5, 70}, {}});
+    ASSERT_TRUE(run_route_searches(world.solid, routes));
+    size_t walks = 0;
+    for (size_t i = 0; i < routes.size(); ++i) {
+      const std::vector<MetaPlace> alone = shortest_walk(world.solid, routes[i].from, routes[i].to);
+      ASSERT_EQ(routes[i].walk.size(), alone.size()) << "seed " << seed << " route " << i;
+      for (size_t p = 0; p < alone.size(); ++p)
+        EXPECT_TRUE(routes[i].walk[p].x == alone[p].x && routes[i].walk[p].y == alone[p].y &&
+                    routes[i].walk[p].z == alone[p].z) << "seed " << seed << " route " << i << " place " << p;
+      walks += alone.empty() ? 0 : 1;
+    }
+    EXPECT_GE(walks, 8u) << "seed " << seed;
+    EXPECT_TRUE(routes.back().walk.empty());
+  }
+  std::vector<WalkRoute> none;
+  EXPECT_FALSE(run_route_searches(std::vector<uint64_t>(5), none));
 }
 
 }  // namespace

@@ -44,14 +44,16 @@ std::optional<PageAnalysis> analyse_walk(const PageWalk& walk, const std::string
   analysis.storeys = report->storeys;
   analysis.areas = walk.areas;
   analysis.islands = report->islands;
-  const std::optional<MapMetadata> metadata = choose_map_metadata(walk.solid(), walk.areas, &*walk.sets);
+  // The choice of flags and bases hands back its balance; only the routes are searched for.
+  MapBalance balance;
+  const std::optional<MapMetadata> metadata = choose_map_metadata(walk.solid(), walk.areas, &*walk.sets, &balance);
   if (!metadata) return std::nullopt;
-  const std::optional<MapBalance> balance = find_map_balance(walk.solid(), *metadata, true);
-  if (!balance || balance->teams.size() != metadata->teams.size()) return std::nullopt;
+  add_balance_routes(walk.solid(), *metadata, balance);
+  if (balance.teams.size() != metadata->teams.size()) return std::nullopt;
   for (size_t i = 0; i < metadata->teams.size(); ++i) {
     const TeamMetadata& team = metadata->teams[i];
-    analysis.teams.push_back(PageTeam{team.name, team.spawns, team.flag, team.base, balance->teams[i].attack_route,
-                                      balance->teams[i].capture_route});
+    analysis.teams.push_back(PageTeam{team.name, team.spawns, team.flag, team.base, balance.teams[i].attack_route,
+                                      balance.teams[i].capture_route});
   }
   return analysis;
 }
