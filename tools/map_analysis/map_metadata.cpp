@@ -191,17 +191,21 @@ std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, 
     places = find_places(solid);
     if (places.words.empty()) return std::nullopt;
   }
+  std::vector<ReachTask> reaches;  // all at the same time
   for (int i = 0; i < 2; ++i) {
     if (walk) {
       start[i] = &walk->teams[static_cast<size_t>(i)].start;
       reach[i] = &walk->teams[static_cast<size_t>(i)].walking;
     } else {
       own_start[i] = places_in_area(places, areas[static_cast<size_t>(i)]);
-      own_reach[i] = reach_from(solid, own_start[i], false);
       start[i] = &own_start[i];
       reach[i] = &own_reach[i];
+      reaches.push_back(ReachTask{&own_start[i], false, false, &own_reach[i]});
     }
-    to_start[i] = reaching_to(solid, *start[i], false);
+    reaches.push_back(ReachTask{start[i], true, false, &to_start[i]});
+  }
+  if (!find_reaches(solid, reaches)) return std::nullopt;
+  for (int i = 0; i < 2; ++i) {
     if (start[i]->words.size() != kColumnCount || reach[i]->words.size() != kColumnCount || to_start[i].words.empty())
       return std::nullopt;
   }

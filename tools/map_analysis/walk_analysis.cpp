@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <new>
 
+#include "support/parallel_ranges.h"
 #include "tools/map_analysis/column_masks.h"
 
 namespace garagegen {
@@ -130,13 +133,14 @@ uint64_t moves_out_of(const BackwardMoves& moves, uint64_t from) {
 // the spread follows a corridor while its columns are still in the cache (twice as fast
 // on a maze as taking them first come, first served, for the same number of visits).
 template <typename Prepare, typename Link>
-PlaceSet spread(std::span<const uint64_t> solid, const PlaceSet& seeds, Prepare prepare, Link link) {
-  PlaceSet result;
-  if (solid.size() != kColumnCount || seeds.words.size() != kColumnCount) return result;
-  result.words.resize(kColumnCount);
-  uint64_t* reached = result.words.data();
-  std::vector<uint64_t> fresh(kColumnCount);
-  std::vector<int> stack(kColumnCount);  // a column is on it at most once
+bool spread_into(std::span<const uint64_t> solid, const PlaceSet& seeds, Prepare prepare, Link link, uint64_t* reached,
+                 bool may_throw) {
+  // On the caller's thread a want of memory throws as every allocation there does; on a
+  // thread of its own, where nothing may throw, it gives false.
+  const std::unique_ptr<uint64_t[]> fresh(may_throw ? new uint64_t[kColumnCount]
+                                                    : new (std::nothrow) uint64_t[kColumnCount]);
+  const std::unique_ptr<int[]> stack(may_throw ? new int[kColumnCount] : new (std::nothrow) int[kColumnCount]);
+  if (!fresh || !stack) return false;  // a column is on the stack at most once
   size_t count = 0;
   for (int c = 0; c < kColumnCount; ++c) {
     uint64_t bits = seeds.words[c] & column_places(solid[c]);
@@ -161,7 +165,47 @@ PlaceSet spread(std::span<const uint64_t> solid, const PlaceSet& seeds, Prepare 
     if (y > 0) pass_on(prepared, c - 1);
     if (y + 1 < kWorldY) pass_on(prepared, c + 1);
   }
+  return true;
+}
+
+// The reach (backward: the reach taken backwards) of seeds into reached (kColumnCount
+// words, all written). REQUIRES: solid and seeds hold kColumnCount words.
+bool reach_into(std::span<const uint64_t> solid, const PlaceSet& seeds, bool backward, bool jumping, uint64_t* reached,
+                bool may_throw) {
+  if (backward)
+    return spread_into(
+        solid, seeds, [jumping](uint64_t bits, uint64_t at) { return backward_moves(bits, at, jumping); },
+        [](const BackwardMoves& moves, uint64_t from) { return moves_out_of(moves, from); }, reached, may_throw);
+  return spread_into(
+      solid, seeds, [jumping](uint64_t bits, uint64_t at) { return forward_moves(bits, at, jumping); },
+      [](const ForwardMoves& moves, uint64_t to) { return moves_into(moves, to); }, reached, may_throw);
+}
+
+PlaceSet reach_on_this_thread(std::span<const uint64_t> solid, const PlaceSet& seeds, bool backward, bool jumping) {
+  PlaceSet result;
+  if (solid.size() != kColumnCount || seeds.words.size() != kColumnCount) return result;
+  result.words.resize(kColumnCount);
+  reach_into(solid, seeds, backward, jumping, result.words.data(), true);
   return result;
+}
+
+struct ReachRun {
+  std::span<const uint64_t> solid;
+  std::span<ReachTask> tasks;
+  bool* short_of_memory;  // per task
+};
+
+// The tasks begin .. end - 1 of the run, into words sized on the caller's thread.
+// Nothing here throws.
+void run_reaches(void* context, int begin, int end) {
+  const ReachRun& run = *static_cast<const ReachRun*>(context);
+  for (int i = begin; i < end; ++i) {
+    const ReachTask& task = run.tasks[static_cast<size_t>(i)];
+    bool done = reach_into(run.solid, *task.from, task.backward, task.jumping, task.result->words.data(), false);
+    if (done && task.then_jumping)
+      done = reach_into(run.solid, *task.result, false, true, task.then_jumping->words.data(), false);
+    run.short_of_memory[i] = !done;
+  }
 }
 
 }  // namespace
@@ -190,15 +234,31 @@ PlaceSet find_places(std::span<const uint64_t> solid) {
 }
 
 PlaceSet reach_from(std::span<const uint64_t> solid, const PlaceSet& from, bool jumping) {
-  return spread(
-      solid, from, [jumping](uint64_t bits, uint64_t at) { return forward_moves(bits, at, jumping); },
-      [](const ForwardMoves& moves, uint64_t to) { return moves_into(moves, to); });
+  return reach_on_this_thread(solid, from, false, jumping);
 }
 
 PlaceSet reaching_to(std::span<const uint64_t> solid, const PlaceSet& to, bool jumping) {
-  return spread(
-      solid, to, [jumping](uint64_t bits, uint64_t at) { return backward_moves(bits, at, jumping); },
-      [](const BackwardMoves& moves, uint64_t from) { return moves_out_of(moves, from); });
+  return reach_on_this_thread(solid, to, true, jumping);
+}
+
+bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks) {
+  if (solid.size() != kColumnCount) return false;
+  for (ReachTask& task : tasks) {
+    if (task.from->words.size() != kColumnCount) return false;
+    task.result->words.assign(kColumnCount, 0);
+    if (task.then_jumping) task.then_jumping->words.assign(kColumnCount, 0);
+  }
+  std::unique_ptr<bool[]> short_of_memory(new bool[tasks.size()]());
+  ReachRun run{solid, tasks, short_of_memory.get()};
+  run_in_ranges(static_cast<int>(tasks.size()), run_reaches, &run);
+  // A task that ran short of memory on its thread runs again here, as it would alone.
+  for (size_t i = 0; i < tasks.size(); ++i) {
+    if (!short_of_memory[i]) continue;
+    const ReachTask& task = tasks[i];
+    *task.result = task.backward ? reaching_to(solid, *task.from, task.jumping) : reach_from(solid, *task.from, task.jumping);
+    if (task.then_jumping) *task.then_jumping = reach_from(solid, *task.result, true);
+  }
+  return true;
 }
 
 PlaceSet places_in_area(const PlaceSet& places, const StartArea& area) {

@@ -70,6 +70,24 @@ PlaceSet reach_from(std::span<const uint64_t> solid, const PlaceSet& from, bool 
 // no place are dropped): the reach taken backwards. Returns empty words as reach_from does.
 PlaceSet reaching_to(std::span<const uint64_t> solid, const PlaceSet& to, bool jumping);
 
+// One reach of find_reaches: result receives reach_from(from, jumping), or with backward
+// reaching_to(from, jumping); then_jumping, when given, receives reach_from(result, true)
+// after it. from must not be another task's result.
+struct ReachTask {
+  const PlaceSet* from;
+  bool backward = false;
+  bool jumping = false;
+  PlaceSet* result;
+  PlaceSet* then_jumping = nullptr;
+};
+
+// Runs independent reaches at the same time, one range of them per processor (up to
+// kMaxRangeThreads); the results are the same whatever the number of threads. The result
+// words are made on the caller's thread; a task that runs short of memory on its thread
+// runs again on the caller's. Returns false (results untouched) when solid or a from does
+// not hold kColumnCount words.
+bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks);
+
 // The places of places that stand in the columns of area (bounds included, clipped to the
 // world). Returns empty words when places holds no result.
 PlaceSet places_in_area(const PlaceSet& places, const StartArea& area);

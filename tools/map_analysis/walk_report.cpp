@@ -25,15 +25,17 @@ std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const st
   WalkSets sets;
   sets.places = find_places(solid);
   if (sets.places.words.empty()) return std::nullopt;
-  for (const StartArea& area : areas) {
-    TeamReach team;
-    team.start = places_in_area(sets.places, area);
-    team.walking = reach_from(solid, team.start, false);
+  sets.teams.resize(areas.size());
+  std::vector<ReachTask> reaches;
+  for (size_t i = 0; i < areas.size(); ++i) {
+    TeamReach& team = sets.teams[i];
+    team.start = places_in_area(sets.places, areas[i]);
     // Every place reached walking is reached jumping, so the jumping reach spreads on from
-    // the walking one: the same places, and only what jumps add is searched again.
-    if (jumping) team.jumping = reach_from(solid, team.walking, true);
-    sets.teams.push_back(std::move(team));
+    // the walking one: the same places, and only what jumps add is searched again. The
+    // teams' reaches at the same time.
+    reaches.push_back(ReachTask{&team.start, false, false, &team.walking, jumping ? &team.jumping : nullptr});
   }
+  if (!find_reaches(solid, reaches)) return std::nullopt;
   return sets;
 }
 
