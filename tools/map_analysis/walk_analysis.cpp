@@ -49,29 +49,50 @@ uint64_t spread_up(uint64_t from, uint64_t through) {
   return from;
 }
 
-// bits with each set bit copied into the distance cells below it (cells below z = 0 drop
-// out): the same doubling as spread_down, on no mask, stopping at distance.
-constexpr uint64_t smear_down(uint64_t bits, int distance) {
-  for (int covered = 0; covered < distance;) {
+// The shifts that copy each bit into the distance cells beside it by doubling, 1, 2, 4, ...,
+// the last one making up the rest (for 19: 1, 2, 4, 8, 4); 0 past the last.
+struct SmearShifts {
+  int shift[7];
+};
+
+constexpr SmearShifts smear_shifts(int distance) {
+  SmearShifts shifts{};
+  int n = 0;
+  for (int covered = 0; covered < distance && n < 7;) {
     const int shift = std::min(covered + 1, distance - covered);
-    bits |= bits >> shift;
+    shifts.shift[n++] = shift;
     covered += shift;
+  }
+  return shifts;
+}
+
+// bits with each set bit copied into the kDistance cells below it (cells below z = 0 drop
+// out): the same doubling as spread_down, on no mask. The shifts are known when the code is
+// compiled, so the loop unrolls into a few shifts (a loop working them out as it goes was
+// not unrolled, and cost a few per cent of a search).
+template <int kDistance>
+constexpr uint64_t smear_down(uint64_t bits) {
+  constexpr SmearShifts shifts = smear_shifts(kDistance);
+  for (int shift : shifts.shift) {
+    if (shift != 0) bits |= bits >> shift;
   }
   return bits;
 }
 
 // The same upward (cells above z = 63 drop out).
-constexpr uint64_t smear_up(uint64_t bits, int distance) {
-  for (int covered = 0; covered < distance;) {
-    const int shift = std::min(covered + 1, distance - covered);
-    bits |= bits << shift;
-    covered += shift;
+template <int kDistance>
+constexpr uint64_t smear_up(uint64_t bits) {
+  constexpr SmearShifts shifts = smear_shifts(kDistance);
+  for (int shift : shifts.shift) {
+    if (shift != 0) bits |= bits << shift;
   }
   return bits;
 }
 
-static_assert(smear_down(uint64_t{1} << 40, kWalkMaxDrop - 1) == (((uint64_t{1} << 19) - 1) << 22));
-static_assert(smear_up(1, kWalkMaxDrop) == (uint64_t{1} << 20) - 1);
+static_assert(smear_down<kWalkMaxDrop - 1>(uint64_t{1} << 40) == (((uint64_t{1} << 19) - 1) << 22));
+static_assert(smear_up<kWalkMaxDrop>(1) == (uint64_t{1} << 20) - 1);
+static_assert(smear_up<63>(1) == ~uint64_t{0});
+static_assert(smear_down<1>(uint64_t{1} << 5) == 0b110000);
 
 // The forward moves out of the places from of one column, with what the column itself
 // decides worked out once for its four neighbours: from (kept for the level walks and the
@@ -97,7 +118,7 @@ uint64_t moves_into(const ForwardMoves& moves, uint64_t to) {
   // are at most kWalkMaxDrop - 1 below z. The cells of one run of air lie below the
   // nearest start above them, so keeping the cells near some start keeps the short falls.
   uint64_t air = over & ~to;
-  if (air != 0) reached |= ((spread_down(air, ~to) & smear_down(air, kWalkMaxDrop - 1)) >> 1) & to;
+  if (air != 0) reached |= ((spread_down(air, ~to) & smear_down<kWalkMaxDrop - 1>(air)) >> 1) & to;
   return reached;
 }
 
@@ -114,7 +135,7 @@ struct BackwardMoves {
 
 BackwardMoves backward_moves(uint64_t into, uint64_t at, bool jumping) {
   return BackwardMoves{into >> kWalkStepUp, jumping ? into >> kWalkJumpUp : 0,
-                       spread_up(into, ~at) & smear_up(into, kWalkMaxDrop) & open_above(at)};
+                       spread_up(into, ~at) & smear_up<kWalkMaxDrop>(into) & open_above(at)};
 }
 
 // The places of the neighbouring column from (solid flags) from which one move leads in.
