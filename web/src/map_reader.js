@@ -44,7 +44,7 @@ function readColumn(bytes, pos, x, y, solid, color, base) {
     if (span > 0) {
       if (a - bottomCount < previousE + 1) {
         return refusal(x, y, span,
-          `A = ${a} with ${bottomCount} bottom colours overlaps the previous top run ` +
+          `A = ${a} with ${bottomCount} bottom ${noun(bottomCount, 'colour')} overlaps the previous top run ` +
           `(A - ${bottomCount} must be at least E + 1 = ${previousE + 1})`);
       }
       if (a <= previousS) return refusal(x, y, span, `A = ${a} is not more than the previous S = ${previousS}`);
@@ -63,7 +63,7 @@ function readColumn(bytes, pos, x, y, solid, color, base) {
       for (let i = 0; i < bottomCount; ++i) color[base + 63 - (a - bottomCount + i)] = colourAt(bytes, bottomAt + 4 * i);
     }
     const topCount = e - s + 1;
-    if (n !== 0 && n - 1 < topCount) return refusal(x, y, span, `N = ${n} is too small for ${topCount} top colours`);
+    if (n !== 0 && n - 1 < topCount) return refusal(x, y, span, `N = ${n} is too small for ${topCount} top ${noun(topCount, 'colour')}`);
     const length = n !== 0 ? 4 * n : 4 * (1 + Math.max(topCount, 0));
     if (bytes.length - pos < length) return refusal(x, y, span, "the file ends inside the span's colours");
     for (let i = 0; i < topCount; ++i) color[base + 63 - (s + i)] = colourAt(bytes, pos + 4 + 4 * i);
@@ -83,6 +83,11 @@ function readColumn(bytes, pos, x, y, solid, color, base) {
 // reason that the C++ reader gives for the same bytes.
 //   map.solid: Uint8Array(512 * 512 * 64) at voxelIndex(x, y, z), 1 = solid, 0 = air.
 //   map.color: Uint32Array, same index, 0xRRGGBB as stored (0 where the file stores none).
+// A noun for a count, singular for 1 as the C++ reader words it.
+function noun(count, word) {
+  return count === 1 ? word : `${word}s`;
+}
+
 export function readMap(bytes) {
   if (bytes.length > MAX_MAP_BYTES) return { ok: false, reason: MAP_TOO_LARGE };
   const solid = new Uint8Array(VOXEL_COUNT);
@@ -96,7 +101,8 @@ export function readMap(bytes) {
     }
   }
   if (pos !== bytes.length) {
-    return { ok: false, reason: `${Math.min(bytes.length - pos, 0x7fffffff)} bytes after the last column` };
+    const extra = Math.min(bytes.length - pos, 0x7fffffff);
+    return { ok: false, reason: `${extra} ${noun(extra, 'byte')} after the last column` };
   }
   return { ok: true, map: { solid, color } };
 }

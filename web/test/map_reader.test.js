@@ -70,6 +70,8 @@ test('readMap refuses malformed maps with the C++ reader\'s reasons', () => {
   const bare = mapWithColumn(0, 0, BARE);
   const withExtra = new Uint8Array(bare.length + 3);
   withExtra.set(bare);
+  const withOneExtra = new Uint8Array(bare.length + 1);
+  withOneExtra.set(bare);
   // One malformed map per rule; each reason names the column, the span and the rule, word for
   // word as world/map_reader_test.cpp expects of the C++ reader.
   const cases = [
@@ -86,7 +88,7 @@ test('readMap refuses malformed maps with the C++ reader\'s reasons', () => {
     ['N - 1 >= E - S + 1', mapWithColumn(3, 2, [0x02, 0x0a, 0x0b, 0x00, ...c, ...c, ...BARE]),
       'column (3, 2), span 0: N = 2 is too small for 2 top colours'],
     ['next A - k >= E + 1', mapWithColumn(3, 2, [0x04, 0x0a, 0x0b, 0x00, ...c, ...c, ...c, 0x00, 0x40, 0x3f, 0x0c]),
-      'column (3, 2), span 1: A = 12 with 1 bottom colours overlaps the previous top run (A - 1 must be at least ' +
+      'column (3, 2), span 1: A = 12 with 1 bottom colour overlaps the previous top run (A - 1 must be at least ' +
       'E + 1 = 12)'],
     ['next A > S', mapWithColumn(3, 2, [0x01, 0x0a, 0x09, 0x00, 0x00, 0x40, 0x3f, 0x0a]),
       'column (3, 2), span 1: A = 10 is not more than the previous S = 10'],
@@ -97,6 +99,7 @@ test('readMap refuses malformed maps with the C++ reader\'s reasons', () => {
       'column (3, 2), span 1: the file ends inside the span header'],
     ['an empty file', new Uint8Array(0), 'column (0, 0), span 0: the file ends inside the span header'],
     ['bytes after the last column', withExtra, '3 bytes after the last column'],
+    ['one byte after the last column, in the singular', withOneExtra, '1 byte after the last column'],
   ];
   for (const [rule, bytes, reason] of cases) {
     const result = readMap(bytes);
