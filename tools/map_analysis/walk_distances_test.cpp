@@ -12,6 +12,13 @@
 namespace garagegen {
 namespace {
 
+// The plain graph's places, in its numbering, as the searches name places.
+std::vector<MetaPlace> places_of(const PlainWalkGraph& graph) {
+  std::vector<MetaPlace> all;
+  for (const Place& p : graph.places) all.push_back({p.x, p.y, p.z});
+  return all;
+}
+
 // A corridor one column wide along y = 100, x 0-30, floor at 0: a step up of one at x 10,
 // then a block standing 5 higher at x 20-24 that no move climbs but a fall leaves on either
 // side (5 down to x 19, 6 down to x 25).
@@ -105,8 +112,7 @@ TEST(WalkingDistances, AgreeWithAPlainBreadthFirstSearch) {
   for (unsigned seed = 1; seed <= 16; ++seed) {
     const MaskWorld world = random_world(seed, seed > 8);
     const PlainWalkGraph graph = plain_walk_graph(world, kCorner);
-    std::vector<MetaPlace> all;
-    for (const Place& p : graph.places) all.push_back({p.x, p.y, p.z});
+    const std::vector<MetaPlace> all = places_of(graph);
     for (size_t start = seed % 7; start < all.size(); start += 7) {
       const std::vector<int> forward = plain_distances(graph, static_cast<int>(start), false);
       const std::vector<int> backward = plain_distances(graph, static_cast<int>(start), true);
@@ -134,8 +140,7 @@ TEST(RunWalkSearches, EachGivesThePlainSearchesDistances) {
   for (unsigned seed = 17; seed <= 20; ++seed) {
     const MaskWorld world = random_world(seed, seed % 2 == 0);
     const PlainWalkGraph graph = plain_walk_graph(world, kCorner);
-    std::vector<MetaPlace> all;
-    for (const Place& p : graph.places) all.push_back({p.x, p.y, p.z});
+    const std::vector<MetaPlace> all = places_of(graph);
     std::vector<WalkSearch> searches;
     std::vector<std::vector<int>> expected;
     for (size_t start = seed % 5; start < all.size() && searches.size() < 11; start += all.size() / 11 + 1) {
@@ -160,8 +165,7 @@ TEST(RunRouteSearches, EachGivesTheWalkThatShortestWalkGives) {
   for (unsigned seed = 21; seed <= 24; ++seed) {
     const MaskWorld world = random_world(seed, seed % 2 == 0);
     const PlainWalkGraph graph = plain_walk_graph(world, kCorner);
-    std::vector<MetaPlace> all;
-    for (const Place& p : graph.places) all.push_back({p.x, p.y, p.z});
+    const std::vector<MetaPlace> all = places_of(graph);
     std::vector<WalkRoute> routes;
     for (size_t k = 0; k < 13; ++k) {
       // From a place to the farthest it reaches, or to some place it may not reach.
