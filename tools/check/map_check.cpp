@@ -119,7 +119,9 @@ std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<
   report.parts = std::move(*parts);
   for (const StartArea& area : areas) report.start_areas.push_back(find_standing_places(masks, area));
   std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
-  std::optional<WalkSets> sets = find_walk_sets(solid, areas);
+  // The walks into the start areas that the metadata's choice needs are searched with the
+  // reaches, at the same time.
+  std::optional<WalkSets> sets = find_walk_sets(solid, areas, true, true);
   std::optional<WalkReport> walk = sets ? make_walk_report(*sets, areas, kListedIslands) : std::nullopt;
   if (!walk) {
     if (no_memory) *no_memory = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 #include "tools/map_analysis/balance.h"
@@ -12,14 +13,42 @@ namespace garagegen {
 
 namespace {
 
-// The places of set at height z, in file order (y outer, x inner).
-std::vector<MetaPlace> places_at_height(const PlaceSet& set, int z) {
-  std::vector<MetaPlace> found;
-  const uint64_t bit = uint64_t{1} << z;
-  for (int y = 0; y < kWorldY; ++y) {
-    for (int x = 0; x < kWorldX; ++x) {
-      if (set.words[static_cast<size_t>(column_mask_index(x, y))] & bit) found.push_back({x, y, z});
+// The places of set at each of heights (each 0 to 63), a list per height in file order (y
+// outer, x inner). Words are kept x outer, so file order reads them 512 words apart: the
+// rows are read once for all heights, and only across the box of the columns that hold
+// any of them (a team's candidates stand in its start area).
+std::vector<std::vector<MetaPlace>> places_at_heights(const PlaceSet& set, const std::vector<int>& heights) {
+  std::vector<std::vector<MetaPlace>> found(heights.size());
+  int list_of[kWorldZ];  // the list of each height; -1 for none
+  std::fill_n(list_of, kWorldZ, -1);
+  uint64_t wanted = 0;
+  for (size_t i = 0; i < heights.size(); ++i) {
+    const int z = heights[i];
+    if (z < 0 || z >= kWorldZ || list_of[z] >= 0) continue;
+    list_of[z] = static_cast<int>(i);
+    wanted |= uint64_t{1} << z;
+  }
+  int x0 = kWorldX, x1 = -1, y0 = kWorldY, y1 = -1;
+  for (int x = 0; x < kWorldX; ++x) {
+    for (int y = 0; y < kWorldY; ++y) {
+      if ((set.words[static_cast<size_t>(column_mask_index(x, y))] & wanted) == 0) continue;
+      x0 = std::min(x0, x), x1 = std::max(x1, x);
+      y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
+  }
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      for (uint64_t bits = set.words[static_cast<size_t>(column_mask_index(x, y))] & wanted; bits != 0;
+           bits &= bits - 1) {
+        const int z = std::countr_zero(bits);
+        found[static_cast<size_t>(list_of[z])].push_back({x, y, z});
+      }
+    }
+  }
+  // A height given twice gets the same list both times.
+  for (size_t i = 0; i < heights.size(); ++i) {
+    const int z = heights[i];
+    if (z >= 0 && z < kWorldZ && list_of[z] != static_cast<int>(i)) found[i] = found[static_cast<size_t>(list_of[z])];
   }
   return found;
 }
@@ -113,8 +142,7 @@ std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector
   std::vector<MetaPlace> spawns;
   if (storeys.empty() || candidates.words.size() != kColumnCount) return spawns;
   const size_t share = kMaxSpawns / storeys.size();
-  for (int z : storeys) {
-    const std::vector<MetaPlace> at = places_at_height(candidates, z);
+  for (const std::vector<MetaPlace>& at : places_at_heights(candidates, storeys)) {
     int cell = 1;
     while (cells_taken(at, cell) > share) ++cell;
     for (const MetaPlace& p : one_a_cell(at, cell)) spawns.push_back(p);
@@ -141,27 +169,21 @@ std::pair<int64_t, int64_t> doubled_middle(const std::vector<MetaPlace>& places)
 EntityOptions entity_options(const TeamMetadata& team, const PlaceSet& candidates) {
   EntityOptions options;
   if (candidates.words.size() != kColumnCount || team.storeys.empty()) return options;
-  std::vector<std::vector<MetaPlace>> at(team.storeys.size());  // filled as they are needed
-  std::vector<bool> found(team.storeys.size());
-  const auto places_on = [&](size_t s) -> const std::vector<MetaPlace>& {
-    if (!found[s]) at[s] = places_at_height(candidates, team.storeys[s]);
-    found[s] = true;
-    return at[s];
-  };
+  const std::vector<std::vector<MetaPlace>> at = places_at_heights(candidates, team.storeys);
   const size_t last = team.storeys.size() - 1;
   const std::vector<size_t> flag_storeys = last == 0 ? std::vector<size_t>{0} : std::vector<size_t>{0, last};
   for (size_t s : flag_storeys) {
-    if (places_on(s).empty()) continue;
-    const auto [cx2, cy2] = doubled_middle(places_on(s));
-    const std::optional<MetaPlace> flag = nearest_to(places_on(s), cx2, cy2, [](const MetaPlace&) { return true; });
+    if (at[s].empty()) continue;
+    const auto [cx2, cy2] = doubled_middle(at[s]);
+    const std::optional<MetaPlace> flag = nearest_to(at[s], cx2, cy2, [](const MetaPlace&) { return true; });
     const auto far_enough = [&flag](const MetaPlace& p) {
       return squared(int64_t{p.x} - flag->x) + squared(int64_t{p.y} - flag->y) >= squared(kEntitySpacing);
     };
     std::vector<MetaPlace> bases;
     for (size_t b = team.storeys.size(); b-- > 0 && bases.empty();) {
-      if (const std::optional<MetaPlace> base = nearest_to(places_on(b), cx2, cy2, far_enough)) bases.push_back(*base);
+      if (const std::optional<MetaPlace> base = nearest_to(at[b], cx2, cy2, far_enough)) bases.push_back(*base);
     }
-    const std::optional<MetaPlace> low = nearest_to(places_on(0), cx2, cy2, far_enough);
+    const std::optional<MetaPlace> low = nearest_to(at[0], cx2, cy2, far_enough);
     if (low && !bases.empty() && (low->x != bases[0].x || low->y != bases[0].y || low->z != bases[0].z))
       bases.push_back(*low);
     options.flags.push_back(*flag);
@@ -183,9 +205,10 @@ std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, 
                                                const WalkSets* walk, MapBalance* balance) {
   if (areas.size() != 2) return std::nullopt;
   if (walk && walk->teams.size() != 2) return std::nullopt;
-  PlaceSet own_start[2], own_reach[2], to_start[2];
+  PlaceSet own_start[2], own_reach[2], own_to_start[2];
   const PlaceSet* start[2];
   const PlaceSet* reach[2];
+  const PlaceSet* to_start[2];
   PlaceSet places;
   if (!walk) {
     places = find_places(solid);
@@ -202,11 +225,18 @@ std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, 
       reach[i] = &own_reach[i];
       reaches.push_back(ReachTask{&own_start[i], false, false, &own_reach[i]});
     }
-    reaches.push_back(ReachTask{start[i], true, false, &to_start[i]});
+    // The walk sets' own walks into the start areas when they hold them (find_walk_sets'
+    // to_start).
+    to_start[i] = &own_to_start[i];
+    if (walk && walk->teams[static_cast<size_t>(i)].to_start.words.size() == kColumnCount)
+      to_start[i] = &walk->teams[static_cast<size_t>(i)].to_start;
+    else
+      reaches.push_back(ReachTask{start[i], true, false, &own_to_start[i]});
   }
   if (!find_reaches(solid, reaches)) return std::nullopt;
   for (int i = 0; i < 2; ++i) {
-    if (start[i]->words.size() != kColumnCount || reach[i]->words.size() != kColumnCount || to_start[i].words.empty())
+    if (start[i]->words.size() != kColumnCount || reach[i]->words.size() != kColumnCount ||
+        to_start[i]->words.size() != kColumnCount)
       return std::nullopt;
   }
   const std::vector<int> map_storeys = find_storeys(places_in_both(*reach[0], *reach[1]));
@@ -214,7 +244,7 @@ std::optional<MapMetadata> choose_map_metadata(std::span<const uint64_t> solid, 
   EntityOptions options[2];
   for (int i = 0; i < 2; ++i) {
     const int other = 1 - i;
-    const PlaceSet candidates = team_candidates(*start[i], *reach[other], to_start[other]);
+    const PlaceSet candidates = team_candidates(*start[i], *reach[other], *to_start[other]);
     TeamMetadata team;
     team.name = areas[static_cast<size_t>(i)].name;
     team.candidates = count_places(candidates);

@@ -82,7 +82,8 @@ void pick_entities(TeamMetadata& team, const PlaceSet& candidates);
 
 // The metadata of the map whose per-column solid masks are solid (kColumnCount words), for
 // the two start areas. walk, when given, holds the teams' start places and walking reach
-// for the same map and areas (find_walk_sets), which are then not searched again. Returns
+// for the same map and areas (find_walk_sets), which are then not searched again, nor their
+// walks into the start areas when it holds them too (its to_start). Returns
 // nothing when solid is not a whole map, areas are not two, or walk holds other teams.
 // The flags and bases are chosen by choose_entities (entity_choice.h) from each team's
 // entity_options; balance, when given, receives the balance of that choice (without routes).

@@ -189,6 +189,39 @@ TEST(PickSpawns, AllCandidatesWhileTheyFitTheShare) {
   EXPECT_TRUE(pick_spawns(PlaceSet{}, {2}).empty());
 }
 
+TEST(PickSpawns, ScatteredCandidatesComeStoreyByStoreyInFileOrder) {
+  // Few enough to be kept all, in every corner and edge of the world and at heights given
+  // out of order (one of them holding none): the spawns are each storey's candidates in
+  // the order of the storeys given, within one by y, then x, as a plain sort puts them.
+  const std::vector<int> storeys = {40, 3, 63, 0, 22};
+  PlaceSet candidates;
+  candidates.words.resize(kColumnCount);
+  std::vector<MetaPlace> placed;
+  uint32_t random = 12345;
+  for (int i = 0; i < 120; ++i) {
+    random = random * 1103515245u + 12345u;
+    const int x = i < 4 ? (i & 1) * 511 : static_cast<int>((random >> 8) % kWorldX);
+    const int y = i < 4 ? (i >> 1) * 511 : static_cast<int>((random >> 17) % kWorldY);
+    const int z = storeys[static_cast<size_t>(i) % 4];  // none on 22
+    uint64_t& word = candidates.words[static_cast<size_t>(column_mask_index(x, y))];
+    if (word & (uint64_t{1} << z)) continue;
+    word |= uint64_t{1} << z;
+    placed.push_back({x, y, z});
+  }
+  add_box(candidates, 7, 7, 9, 9, 31);  // on no storey given
+  std::vector<MetaPlace> expected;
+  for (int z : storeys) {
+    std::vector<MetaPlace> at;
+    for (const MetaPlace& p : placed)
+      if (p.z == z) at.push_back(p);
+    std::sort(at.begin(), at.end(), [](const MetaPlace& a, const MetaPlace& b) { return std::pair(a.y, a.x) < std::pair(b.y, b.x); });
+    expected.insert(expected.end(), at.begin(), at.end());
+  }
+  const std::vector<MetaPlace> spawns = pick_spawns(candidates, storeys);
+  ASSERT_EQ(spawns.size(), expected.size());
+  for (size_t i = 0; i < spawns.size(); ++i) EXPECT_TRUE(same(spawns[i], expected[i])) << "spawn " << i;
+}
+
 TEST(PickSpawns, OneACellOfTheSmallestSideThatFits) {
   // The blue start area's columns, x 16-128, y 128-384, all candidates on one storey. Folded
   // x runs 16-128; y 128-255 folds to 128-255 and y 256-384, in the other quarter, to

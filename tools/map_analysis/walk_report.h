@@ -23,6 +23,8 @@ struct TeamReach {
   PlaceSet start;
   PlaceSet walking;  // steps and walk-or-fall moves; the start places included
   PlaceSet jumping;  // all three moves; the start places included
+  PlaceSet to_start;  // the places from which a walk leads into the start places (those
+                      // included); without words unless asked for
 };
 
 // The place sets of a walk analysis, for the tools that draw or pick from them.
@@ -32,10 +34,11 @@ struct WalkSets {
 };
 
 // Finds the places and each area's reach; with jumping false, the teams' jumping sets
-// are left without words (the walking reach alone costs half as much). Returns nothing
-// when solid does not hold kColumnCount words.
+// are left without words (the walking reach alone costs half as much); with to_start, each
+// team's to_start too (what the metadata's choice needs), searched at the same time as the
+// reaches. Returns nothing when solid does not hold kColumnCount words.
 std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
-                                       bool jumping = true);
+                                       bool jumping = true, bool to_start = false);
 
 // The places that every team reaches walking; none without teams.
 PlaceSet reached_by_every_team_walking(const WalkSets& sets);

@@ -77,5 +77,41 @@ TEST(MakeWalkReport, AnEmptyMapHasNoPlaceAndNoStorey) {
   EXPECT_FALSE(make_walk_report(*sets, {}, 10)) << "areas that do not match the sets";
 }
 
+TEST(FindWalkSets, WalksIntoTheStartAreasAreThoseThePlainSearchFinds) {
+  // Two areas in the corner of rough worlds, the west one a strip of three columns; a place
+  // walks into an area when a plain breadth-first search from it meets one of its places.
+  const std::vector<StartArea> areas = {{"west", 0, 0, 2, 7}, {"east", 5, 2, 7, 6}};
+  int64_t walking_in = 0, left_out = 0;  // over all worlds: both kinds of place come up
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    const MaskWorld world = random_world(seed, seed % 2 == 0);
+    const std::optional<WalkSets> sets = find_walk_sets(world.solid, areas, true, true);
+    const std::optional<WalkSets> without = find_walk_sets(world.solid, areas);
+    ASSERT_TRUE(sets && without);
+    const PlainWalkGraph graph = plain_walk_graph(world, kCorner);
+    for (size_t t = 0; t < areas.size(); ++t) {
+      const StartArea& area = areas[t];
+      const TeamReach& team = sets->teams[t];
+      EXPECT_TRUE(without->teams[t].to_start.words.empty());
+      EXPECT_EQ(team.walking.words, without->teams[t].walking.words) << "seed " << seed;
+      EXPECT_EQ(team.jumping.words, without->teams[t].jumping.words) << "seed " << seed;
+      PlaceSet expected{std::vector<uint64_t>(kColumnCount)};
+      for (size_t i = 0; i < graph.places.size(); ++i) {
+        const std::vector<int> distance = plain_distances(graph, static_cast<int>(i), false);
+        bool walks_in = false;
+        for (size_t j = 0; j < graph.places.size() && !walks_in; ++j) {
+          const Place& q = graph.places[j];
+          walks_in = distance[j] >= 0 && q.x >= area.x0 && q.x <= area.x1 && q.y >= area.y0 && q.y <= area.y1;
+        }
+        const Place& p = graph.places[i];
+        if (walks_in) expected.words[static_cast<size_t>(column_mask_index(p.x, p.y))] |= uint64_t{1} << p.z;
+        ++(walks_in ? walking_in : left_out);
+      }
+      EXPECT_EQ(team.to_start.words, expected.words) << "seed " << seed << ", " << area.name;
+    }
+  }
+  EXPECT_GT(walking_in, 100);
+  EXPECT_GT(left_out, 100);
+}
+
 }  // namespace
 }  // namespace garagegen
