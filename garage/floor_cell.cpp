@@ -1,6 +1,11 @@
 #include "garage/floor_cell.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
 #include "garage/garage_dimensions.h"
+#include "support/parallel_ranges.h"
 
 namespace garagegen {
 
@@ -86,25 +91,120 @@ bool floor_cell_is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int3
 
 namespace {
 
-// One cell: the slab from z0 to z1, then the top voxel repainted when the cell is marked.
-inline void draw_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x, int32_t y, int32_t z0, int32_t z1,
-                      int32_t x_left, int32_t x_right, int32_t level) {
+// The runs of one cell: the slab from z0 to z1, then the top voxel repainted when the cell
+// is marked. run(z_lo, z_hi, colour) is called for each in drawing order; drawing and
+// counting the colours of an area both go through here, so they cannot disagree.
+template <typename Run>
+[[gnu::always_inline]] inline void cell_runs(const FloorShadeField& field, int32_t x, int32_t y, int32_t z0,
+                                             int32_t z1, int32_t x_left, int32_t x_right, int32_t level, Run run) {
   const int32_t shade = cell_shade(field, x, y);
   if (z0 == -1) z0 = 0;
   if (z1 < z0) {
     // Nothing of the slab to draw; a marked cell still sets its one top voxel, if that
     // lies inside the column.
-    if (z1 >= 0 && z1 < kWorldZ && is_marked(x, y, z0, x_left, x_right, level)) {
-      fill_column(world, x, y, z1, z1, floor_line_color(shade));
-    }
+    if (z1 >= 0 && z1 < kWorldZ && is_marked(x, y, z0, x_left, x_right, level)) run(z1, z1, floor_line_color(shade));
     return;
   }
   if (is_marked(x, y, z0, x_left, x_right, level)) {
-    fill_column(world, x, y, z0, z1 - 1, floor_slab_color(shade, level));
-    fill_column(world, x, y, z1, z1, floor_line_color(shade));
+    run(z0, z1 - 1, floor_slab_color(shade, level));
+    run(z1, z1, floor_line_color(shade));
   } else {
-    fill_column(world, x, y, z0, z1, floor_slab_color(shade, level));
+    run(z0, z1, floor_slab_color(shade, level));
   }
+}
+
+inline void draw_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x, int32_t y, int32_t z0, int32_t z1,
+                      int32_t x_left, int32_t x_right, int32_t level) {
+  cell_runs(field, x, y, z0, z1, x_left, x_right, level,
+            [&](int32_t lo, int32_t hi, VoxelColor colour) { fill_column(world, x, y, lo, hi, colour); });
+}
+
+// An area of at least this many cells is drawn on a few threads; a smaller one (a ramp's
+// strip is one column wide) costs less than starting them.
+constexpr int64_t kThreadedCells = 16384;
+
+// The distinct colours one block of rows draws, in a small table (open addressing, 0 marks
+// a free slot: a drawn run never has colour 0). A block with more colours than kMostColours
+// gives up counting, and the whole area is drawn on the caller's thread.
+constexpr int kColourSlots = 256;
+constexpr int kMostColours = kColourSlots / 2;
+struct BlockColours {
+  VoxelColor slot[kColourSlots];
+  int count;
+  bool too_many;
+};
+
+void add_colour(BlockColours& seen, VoxelColor colour) {
+  if (colour == 0) return;  // empties what it covers: no number needed
+  uint32_t i = (colour * 0x9E3779B1u) >> 24;
+  while (seen.slot[i] != 0) {
+    if (seen.slot[i] == colour) return;
+    i = (i + 1) % kColourSlots;
+  }
+  if (seen.count == kMostColours) {
+    seen.too_many = true;
+    return;
+  }
+  seen.slot[i] = colour;
+  ++seen.count;
+}
+
+// An area split into kMaxRangeThreads blocks of whole rows, which the threads take in
+// turn: first to count each block's colours, then to draw.
+struct FloorArea {
+  VoxelWorld* world;
+  const FloorShadeField* field;
+  int32_t x0, x1, y0, y1, z0, z1, x_left, x_right, level;
+  BlockColours colours[kMaxRangeThreads];
+};
+
+int32_t block_row(const FloorArea& area, int block) {
+  return area.y0 + static_cast<int32_t>((int64_t{area.y1} - area.y0 + 1) * block / kMaxRangeThreads);
+}
+
+void count_block_colours(void* context, int first_block, int end_block) {
+  FloorArea& area = *static_cast<FloorArea*>(context);
+  for (int block = first_block; block < end_block; ++block) {
+    BlockColours& seen = area.colours[block];
+    for (int32_t y = block_row(area, block); y < block_row(area, block + 1) && !seen.too_many; ++y) {
+      for (int32_t x = area.x0; x <= area.x1; ++x) {
+        cell_runs(*area.field, x, y, area.z0, area.z1, area.x_left, area.x_right, area.level,
+                  [&](int32_t lo, int32_t hi, VoxelColor colour) {
+                    if (lo <= hi) add_colour(seen, colour);
+                  });
+      }
+    }
+  }
+}
+
+void draw_blocks(void* context, int first_block, int end_block) {
+  FloorArea& area = *static_cast<FloorArea*>(context);
+  for (int32_t y = block_row(area, first_block); y < block_row(area, end_block); ++y) {
+    for (int32_t x = area.x0; x <= area.x1; ++x) {
+      draw_cell(*area.world, *area.field, x, y, area.z0, area.z1, area.x_left, area.x_right, area.level);
+    }
+  }
+}
+
+// Draws a large area on threads: the colours it uses are counted first and numbered in
+// ascending order (the same whatever the split), so that the drawing threads find every
+// colour numbered and change nothing but their own columns. Returns false, having drawn
+// nothing, when the area has too many colours for the count.
+bool draw_floor_area_on_threads(FloorArea& area) {
+  for (BlockColours& seen : area.colours) seen = BlockColours{};
+  run_in_ranges(kMaxRangeThreads, count_block_colours, &area);
+  VoxelColor used[kMaxRangeThreads * kMostColours];
+  size_t count = 0;
+  for (const BlockColours& seen : area.colours) {
+    if (seen.too_many) return false;
+    for (VoxelColor colour : seen.slot)
+      if (colour != 0) used[count++] = colour;
+  }
+  std::sort(used, used + count);
+  count = static_cast<size_t>(std::unique(used, used + count) - used);
+  number_colours(*area.world, std::span<const VoxelColor>(used, count));
+  run_in_ranges(kMaxRangeThreads, draw_blocks, &area);
+  return true;
 }
 
 }  // namespace
@@ -117,7 +217,12 @@ void draw_floor_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x,
 void draw_floor_area(VoxelWorld& world, const FloorShadeField& field, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                      int32_t z0, int32_t z1, int32_t x_left, int32_t x_right, int32_t level) {
   if (x0 > x1 || y0 > y1) return;
-  // y outer, x inner: the order of cells, and the order the world keeps its colours in.
+  // Every cell is a column of its own, so the order they are drawn in does not show.
+  if ((int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1) >= kThreadedCells) {
+    FloorArea area{&world, &field, x0, x1, y0, y1, z0, z1, x_left, x_right, level, {}};
+    if (draw_floor_area_on_threads(area)) return;
+  }
+  // y outer, x inner: the order the world keeps its colours in.
   for (int32_t y = y0; y <= y1; ++y) {
     for (int32_t x = x0; x <= x1; ++x) draw_cell(world, field, x, y, z0, z1, x_left, x_right, level);
   }

@@ -116,5 +116,54 @@ TEST(DrawFloorArea, CoversExactlyItsRectangleAndNeverReorders) {
   EXPECT_EQ(voxel_color(world, 21, 101, 6), 0x80544A54u);
 }
 
+// Every voxel of two worlds, compared column by column.
+void expect_same_worlds(const VoxelWorld& got, const VoxelWorld& want, const char* what) {
+  int differing = 0;
+  for (int x = 0; x < kWorldX; ++x) {
+    for (int y = 0; y < kWorldY; ++y) {
+      bool same = solid_column(got, x, y) == solid_column(want, x, y);
+      for (int z = 0; z < kWorldZ && same; ++z) same = voxel_color(got, x, y, z) == voxel_color(want, x, y, z);
+      if (!same && ++differing <= 3) ADD_FAILURE() << what << ": column (" << x << ", " << y << ") differs";
+    }
+  }
+  EXPECT_EQ(differing, 0) << what;
+}
+
+// A large area is drawn on threads, a small one on the caller's; either way it must be
+// what drawing each cell in turn gives, on shades from the garage's own noise and on a
+// field with more shades than the threads count colours for.
+TEST(DrawFloorArea, LargeAreasDrawAsCellByCell) {
+  FloorShadeField noise;
+  generate_floor_shade(noise, 512, 512, 5.0f, 25.0f, 0.0f, 0.0f, 0.0f, 77.0f);
+  FloorShadeField many_shades;
+  for (size_t i = 0; i < many_shades.values.size(); ++i) many_shades.values[i] = static_cast<float>(i % 509);
+  struct Case {
+    const char* what;
+    const FloorShadeField* field;
+    int32_t x0, x1, y0, y1, z0, z1, level;
+  };
+  const Case cases[] = {
+      {"a ground deck", &noise, 3, 508, 0, 511, -1, 2, 0},
+      {"an upper deck", &noise, 45, 466, 0, 511, 17, 20, 2},
+      {"a slab of one voxel, the marked cells only painted", &noise, 0, 511, 0, 511, 9, 9, 3},
+      {"no slab, only the marked top voxels", &noise, 0, 511, 100, 300, 30, 29, 1},
+      {"a narrow tall area", &noise, 200, 231, 0, 511, 5, 8, 1},
+      {"more shades than are counted", &many_shades, 3, 508, 0, 511, 0, 2, 0},
+      {"a small area", &noise, 100, 110, 100, 110, 4, 7, 4},
+  };
+  for (const Case& c : cases) {
+    VoxelWorld drawn = make_voxel_world();
+    VoxelWorld plain = make_voxel_world();
+    ASSERT_TRUE(world_allocated(drawn) && world_allocated(plain));
+    // Something under the area first, which the area's slabs partly cover.
+    fill_box(drawn, 0, 511, 0, 511, 0, 30, 0x80112233u);
+    fill_box(plain, 0, 511, 0, 511, 0, 30, 0x80112233u);
+    draw_floor_area(drawn, *c.field, c.x0, c.x1, c.y0, c.y1, c.z0, c.z1, 3, 508, c.level);
+    for (int32_t y = c.y0; y <= c.y1; ++y)
+      for (int32_t x = c.x0; x <= c.x1; ++x) draw_floor_cell(plain, *c.field, x, y, c.z0, c.z1, 3, 508, c.level);
+    expect_same_worlds(drawn, plain, c.what);
+  }
+}
+
 }  // namespace
 }  // namespace garagegen

@@ -70,14 +70,35 @@ int32_t random_range(RandomState& random, int32_t lo, int32_t hi) {
   return static_cast<int32_t>(static_cast<uint32_t>(lo) + offset);
 }
 
+namespace {
+
+// The shuffle's exchanges from the LCG's current state: element n - 1 with element
+// lcg_next() mod n, for n from count down to 2. swap(a, b) exchanges two elements.
+template <typename Swap>
+void shuffle_with(RandomState& random, unsigned char* bytes, int32_t count, size_t elem_size, Swap swap) {
+  for (int32_t n = count; n >= 2; --n) {
+    uint32_t j = lcg_next(random) % static_cast<uint32_t>(n);
+    swap(bytes + static_cast<size_t>(n - 1) * elem_size, bytes + static_cast<size_t>(j) * elem_size);
+  }
+}
+
+}  // namespace
+
 void shuffle_array(RandomState& random, void* base, int32_t count, size_t elem_size, uint32_t seed) {
   uint32_t saved = 0;
   if (seed != 0) saved = lcg_swap_seed(random, seed);
   auto* bytes = static_cast<unsigned char*>(base);
-  for (int32_t n = count; n >= 2; --n) {
-    uint32_t j = lcg_next(random) % static_cast<uint32_t>(n);
-    swap_elements(bytes + static_cast<size_t>(n - 1) * elem_size, bytes + static_cast<size_t>(j) * elem_size,
-                  elem_size);
+  if (elem_size == 16) {
+    // The parking spaces' size, shuffled once per vehicle placed: a copy of a known size
+    // compiles to two moves, where the general exchange calls the library three times.
+    shuffle_with(random, bytes, count, 16, [](unsigned char* a, unsigned char* b) {
+      unsigned char held[16];
+      std::memcpy(held, a, 16);
+      std::memmove(a, b, 16);
+      std::memcpy(b, held, 16);
+    });
+  } else {
+    shuffle_with(random, bytes, count, elem_size, [elem_size](void* a, void* b) { swap_elements(a, b, elem_size); });
   }
   if (seed != 0) lcg_swap_seed(random, saved);
 }

@@ -84,6 +84,29 @@ TEST(ShuffleArray, TenIntegersWithSeedOne) {
   EXPECT_EQ(random.lcg_seed, 777u);
 }
 
+// Records of 16 bytes (the parking spaces' size) take the same exchanges as the integers
+// above, and every field of a record moves with it.
+TEST(ShuffleArray, SixteenByteRecordsMoveWholeInTheSameOrder) {
+  struct Record {
+    int32_t index, twice, negated, tag;
+  };
+  static_assert(sizeof(Record) == 16);
+  RandomState random;
+  random.lcg_seed = 777;
+  std::vector<Record> records;
+  for (int32_t i = 0; i < 10; ++i) records.push_back({i, 2 * i, -i, 1000 + i});
+  shuffle_array(random, records.data(), 10, sizeof(Record), 1);
+  const int32_t expected[] = {9, 0, 6, 4, 3, 7, 5, 1, 2, 8};
+  for (int n = 0; n < 10; ++n) {
+    const Record& r = records[static_cast<size_t>(n)];
+    EXPECT_EQ(r.index, expected[n]) << n;
+    EXPECT_EQ(r.twice, 2 * r.index);
+    EXPECT_EQ(r.negated, -r.index);
+    EXPECT_EQ(r.tag, 1000 + r.index);
+  }
+  EXPECT_EQ(random.lcg_seed, 777u);
+}
+
 TEST(ShuffleArray, TwoElementsWithSeedOneAreExchanged) {
   RandomState random;
   std::vector<int32_t> values = {1, 2};

@@ -204,6 +204,10 @@ void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor col
   column = colour != 0 ? column | run : column & ~run;
 }
 
+void number_colours(VoxelWorld& world, std::span<const VoxelColor> colours) {
+  for (VoxelColor colour : colours) cell_value(world, colour);
+}
+
 void fill_box(VoxelWorld& world, int x0, int x1, int y0, int y1, int z0, int z1, VoxelColor colour) {
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);

@@ -59,6 +59,13 @@ inline bool world_allocated(const VoxelWorld& world) { return world.columns != n
 // REQUIRES: 0 <= x, y < 512 and 0 <= z0, z1 < 64 when z0 <= z1.
 void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor colour);
 
+// Gives each colour of colours that has no number yet the next one, in the order given
+// (widening the cells when the numbers run out). Drawing a numbered colour only reads the
+// list of colours, so after this a few threads may call fill_column with these colours at
+// once, as long as no two of them draw the same column and nothing else changes the world
+// meanwhile. Colour 0 needs no number and is passed over.
+void number_colours(VoxelWorld& world, std::span<const VoxelColor> colours);
+
 // fill_column over every (x, y) of the box. The x and y ranges may be given either way
 // round; the z range is passed on unchanged (z1 < z0 draws nothing). The columns do not
 // depend on each other, so the order they are drawn in does not show.

@@ -156,6 +156,21 @@ TEST_F(VoxelWorldTest, PaintSetColumnAndColumnColours) {
   EXPECT_EQ(got[10], 7u);  // not asked for: left alone
 }
 
+// Numbering colours ahead changes no voxel, passes colour 0 over, and may widen the
+// storage: what was drawn before reads back, and so do the colours numbered.
+TEST_F(VoxelWorldTest, NumberColoursAheadKeepsWhatIsDrawn) {
+  fill_column(world_, 7, 8, 3, 5, kColour);
+  std::vector<VoxelColor> colours = {0};
+  for (int i = 0; i < 300; ++i) colours.push_back(0x80000000u + static_cast<VoxelColor>(i) * 31u);
+  number_colours(world_, colours);
+  EXPECT_EQ(solid_count(), 3);
+  EXPECT_EQ(voxel_color(world_, 7, 8, 4), kColour);
+  for (int i = 0; i < 300; ++i) fill_column(world_, i, 9, 1, 1, colours[static_cast<size_t>(i) + 1]);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(voxel_color(world_, i, 9, 1), colours[static_cast<size_t>(i) + 1]) << i;
+  EXPECT_EQ(voxel_color(world_, 7, 8, 5), kColour);
+  EXPECT_EQ(solid_count(), 303);
+}
+
 // A world keeps every colour whatever their number: past 255 and past 65,535 colours the
 // storage widens, and every voxel drawn before keeps its colour through both steps.
 TEST_F(VoxelWorldTest, KeepsEveryColourPastTheNarrowStorage) {
