@@ -19,11 +19,44 @@ constexpr size_t kWindowBytes = 32768;            // how far back deflate looks
 constexpr int kZlibThreads = 8;                   // threads that pack at most, besides the caller
 constexpr size_t kThreadStack = size_t{1} << 20;  // deflate needs a few KiB of it
 
-// One piece: packed as raw deflate blocks that end on a byte boundary (a sync flush) and,
-// for the last piece, with the final block.
+// What a packing packs: plain bytes (one row of all of them, no lead byte), or rows each
+// behind a lead byte of 0.
+struct ZlibSource {
+  const uint8_t* data = nullptr;
+  size_t row_bytes = 0;
+  size_t rows = 0;
+  size_t lead = 0;  // 1: each row behind a byte of 0; 0: plain bytes
+  size_t size() const { return rows * (row_bytes + lead); }
+};
+
+// The longest run of the source's stream, at most limit bytes, that lies whole in memory from
+// offset on. REQUIRES: offset < source.size().
+std::span<const uint8_t> run_at(const ZlibSource& source, size_t offset, size_t limit) {
+  static const uint8_t kLead = 0;
+  const size_t stride = source.row_bytes + source.lead;
+  const size_t row = offset / stride, within = offset % stride;
+  if (within < source.lead) return {&kLead, 1};
+  const size_t start = within - source.lead;
+  return {source.data + row * source.row_bytes + start, std::min(source.row_bytes - start, limit)};
+}
+
+// Copies count bytes of the source's stream from offset on into out.
+void copy_stream(const ZlibSource& source, size_t offset, size_t count, uint8_t* out) {
+  while (count > 0) {
+    const std::span<const uint8_t> run = run_at(source, offset, count);
+    std::memcpy(out, run.data(), run.size());
+    out += run.size();
+    offset += run.size();
+    count -= run.size();
+  }
+}
+
+// One piece: bytes offset to offset + size of the stream, packed as raw deflate blocks that
+// end on a byte boundary (a sync flush) and, for the last piece, with the final block.
 struct ZlibPiece {
-  std::span<const uint8_t> input;
-  std::span<const uint8_t> dictionary;  // the input's last 32 KiB before the piece
+  size_t offset = 0;
+  size_t size = 0;
+  size_t dictionary = 0;  // how many bytes before the piece serve as its dictionary (32 KiB)
   bool last = false;
   // Made with new (std::nothrow): on a thread of its own nothing may throw.
   std::unique_ptr<uint8_t[]> output;
@@ -39,6 +72,7 @@ struct ZlibPiece {
 // Its threads allocate only without throwing; everything else is made before they start or
 // after they end.
 struct ZlibPacking {
+  ZlibSource source;
   std::vector<ZlibPiece> pieces;
   int level = 0;
   std::atomic<size_t> next{0};
@@ -48,38 +82,57 @@ struct ZlibPacking {
 
 namespace {
 
-void pack_piece(ZlibPiece& piece, int level) {
+void pack_piece(const ZlibSource& source, ZlibPiece& piece, int level) {
   z_stream stream{};
   if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     piece.no_memory = true;
     return;
   }
-  if (!piece.dictionary.empty()) {
-    deflateSetDictionary(&stream, piece.dictionary.data(), static_cast<uInt>(piece.dictionary.size()));
+  if (piece.dictionary != 0) {
+    uint8_t dictionary[kWindowBytes];
+    copy_stream(source, piece.offset - piece.dictionary, piece.dictionary, dictionary);
+    deflateSetDictionary(&stream, dictionary, static_cast<uInt>(piece.dictionary));
   }
   // The bound holds a whole stream; a flush marker or final block adds a few bytes more.
-  const uLong bound = deflateBound(&stream, static_cast<uLong>(piece.input.size())) + 64;
+  const uLong bound = deflateBound(&stream, static_cast<uLong>(piece.size)) + 64;
   piece.output.reset(new (std::nothrow) uint8_t[bound]);
   if (!piece.output) {
     deflateEnd(&stream);
     piece.no_memory = true;
     return;
   }
-  stream.next_in = const_cast<Bytef*>(piece.input.data());
-  stream.avail_in = static_cast<uInt>(piece.input.size());
   stream.next_out = piece.output.get();
   stream.avail_out = static_cast<uInt>(bound);
-  const int result = deflate(&stream, piece.last ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool done = piece.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+  // The piece's runs in memory one after another; the last one (plain bytes: the only one)
+  // goes in with the flush. Every earlier call takes its run whole, the bound leaving room.
+  uLong adler = adler32(0, nullptr, 0);
+  size_t done = 0;
+  bool done_well = false;
+  for (;;) {
+    const std::span<const uint8_t> run =
+        done < piece.size ? run_at(source, piece.offset + done, piece.size - done) : std::span<const uint8_t>();
+    done += run.size();
+    const bool end = done == piece.size;
+    stream.next_in = const_cast<Bytef*>(run.data());
+    stream.avail_in = static_cast<uInt>(run.size());
+    adler = adler32(adler, run.data(), static_cast<uInt>(run.size()));
+    const int result = deflate(&stream, end ? (piece.last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH);
+    if (end) {
+      done_well = piece.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+      break;
+    }
+    if (result != Z_OK || stream.avail_in != 0) break;
+  }
   piece.output_size = stream.total_out;
   deflateEnd(&stream);
-  if (!done) return;
-  piece.adler = static_cast<uint32_t>(adler32(1, piece.input.data(), static_cast<uInt>(piece.input.size())));
+  if (!done_well) return;
+  piece.adler = static_cast<uint32_t>(adler);
   piece.packed = true;
 }
 
 void pack_pieces(ZlibPacking& packing) {
-  for (size_t i = packing.next++; i < packing.pieces.size(); i = packing.next++) pack_piece(packing.pieces[i], packing.level);
+  for (size_t i = packing.next++; i < packing.pieces.size(); i = packing.next++)
+    pack_piece(packing.source, packing.pieces[i], packing.level);
 }
 
 void* pack_pieces_thread(void* packing) {
@@ -99,30 +152,53 @@ void ZlibPackingEnd::operator()(ZlibPacking* packing) const {
   delete packing;
 }
 
-ZlibPackingHandle start_zlib_packing(std::span<const uint8_t> bytes, int level) {
+namespace {
+
+// Cuts the source's stream into pieces of piece_bytes and starts the threads that pack them.
+ZlibPackingHandle start_packing(const ZlibSource& source, int level, size_t piece_bytes) {
   ZlibPackingHandle handle(new ZlibPacking);
   ZlibPacking* packing = handle.get();
+  packing->source = source;
   packing->level = level;
   if (level < 0 || level > 9) return handle;
-  packing->pieces.resize((bytes.size() + kZlibPieceBytes - 1) / kZlibPieceBytes + (bytes.empty() ? 1 : 0));
+  const size_t size = source.size();
+  packing->pieces.resize((size + piece_bytes - 1) / piece_bytes + (size == 0 ? 1 : 0));
   for (size_t i = 0; i < packing->pieces.size(); ++i) {
-    const size_t start = i * kZlibPieceBytes;
     ZlibPiece& piece = packing->pieces[i];
-    piece.input = bytes.subspan(start, std::min(kZlibPieceBytes, bytes.size() - start));
-    const size_t window = std::min(start, kWindowBytes);
-    piece.dictionary = bytes.subspan(start - window, window);
+    piece.offset = i * piece_bytes;
+    piece.size = std::min(piece_bytes, size - piece.offset);
+    piece.dictionary = std::min(piece.offset, kWindowBytes);
   }
   packing->pieces.back().last = true;
   const int wanted = static_cast<int>(std::min<size_t>(kZlibThreads, packing->pieces.size()));
   pthread_attr_t attributes;
   const bool have_attributes = pthread_attr_init(&attributes) == 0;
   if (have_attributes) pthread_attr_setstacksize(&attributes, kThreadStack);
-  while (packing->started < wanted && pthread_create(&packing->threads[packing->started],
-                                                     have_attributes ? &attributes : nullptr, pack_pieces_thread,
-                                                     packing) == 0)
+  while (packing->started < wanted &&
+         pthread_create(&packing->threads[packing->started], have_attributes ? &attributes : nullptr,
+                        pack_pieces_thread, packing) == 0)
     ++packing->started;
   if (have_attributes) pthread_attr_destroy(&attributes);
   return handle;
+}
+
+}  // namespace
+
+ZlibPackingHandle start_zlib_packing(std::span<const uint8_t> bytes, int level) {
+  ZlibSource source;
+  source.data = bytes.data();
+  source.row_bytes = bytes.size();
+  source.rows = bytes.empty() ? 0 : 1;
+  return start_packing(source, level, kZlibPieceBytes);
+}
+
+ZlibPackingHandle start_zlib_packing(const ZlibRows& rows, int level, size_t piece_bytes) {
+  ZlibSource source;
+  source.data = rows.data;
+  source.row_bytes = rows.row_bytes;
+  source.rows = rows.count;
+  source.lead = 1;
+  return start_packing(source, level, std::max(piece_bytes, kWindowBytes));
 }
 
 std::vector<uint8_t> finish_zlib_packing(ZlibPackingHandle handle, bool* no_memory) {
@@ -140,7 +216,7 @@ std::vector<uint8_t> finish_zlib_packing(ZlibPackingHandle handle, bool* no_memo
       return stream;
     }
     size += piece.output_size;
-    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.input.size()));
+    adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.size));
   }
   if (!resize_without_throwing(stream, size)) {
     if (no_memory) *no_memory = true;

@@ -34,6 +34,19 @@ using ZlibPackingHandle = std::unique_ptr<ZlibPacking, ZlibPackingEnd>;
 // finish_zlib_packing). bytes must stay as they are until the packing ends.
 ZlibPackingHandle start_zlib_packing(std::span<const uint8_t> bytes, int level);
 
+// Rows of bytes laid end to end in memory (a picture's rows), to be packed each behind one
+// lead byte of 0 (the row's filter type in a PNG file: none) without that stream being laid
+// out in memory: the bytes packed are 0, row 0, 0, row 1, ...
+struct ZlibRows {
+  const uint8_t* data = nullptr;  // count * row_bytes bytes
+  size_t row_bytes = 0;
+  size_t count = 0;
+};
+
+// start_zlib_packing of the rows' stream, in pieces of piece_bytes of it (at least 32 KiB;
+// smaller pieces share the work among more threads, at a few bytes each).
+ZlibPackingHandle start_zlib_packing(const ZlibRows& rows, int level, size_t piece_bytes);
+
 // Packs what is left on the calling thread, waits for the threads and returns the stream;
 // ends the packing. Returns empty for a level outside 0 to 9, or with *no_memory set
 // (no_memory may be null) when the memory cannot be had.

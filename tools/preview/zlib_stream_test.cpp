@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-
 namespace garagegen {
 namespace {
 
@@ -26,8 +25,8 @@ TEST(ZlibCompress, InflatesBackExactlyAcrossPieceBoundaries) {
   std::vector<uint8_t> source(3 * kZlibPieceBytes + 12345);
   for (size_t i = 0; i < source.size(); ++i)
     source[i] = static_cast<uint8_t>(random() % 16 == 0 ? random() : "garage deck "[i % 12]);
-  const size_t kSizes[] = {0, 1, 2, 100, kZlibPieceBytes - 1, kZlibPieceBytes, kZlibPieceBytes + 1,
-                           2 * kZlibPieceBytes, source.size()};
+  const size_t kSizes[] = {
+      0, 1, 2, 100, kZlibPieceBytes - 1, kZlibPieceBytes, kZlibPieceBytes + 1, 2 * kZlibPieceBytes, source.size()};
   for (size_t size : kSizes) {
     const std::vector<uint8_t> bytes(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(size));
     for (int level : {1, kPageZlibLevel, 9}) {
@@ -53,6 +52,36 @@ TEST(ZlibCompress, PiecesCostLittleAgainstOneStreamAndGiveTheSameBytesEachTime) 
   ASSERT_EQ(compress2(whole.data(), &length, bytes.data(), static_cast<uLong>(bytes.size()), kPageZlibLevel), Z_OK);
   EXPECT_LE(stream.size(), length + length / 100);
   for (int round = 0; round < 2; ++round) EXPECT_EQ(zlib_compress(bytes, kPageZlibLevel, nullptr), stream);
+}
+
+// Rows are packed each behind a byte of 0, as if that stream lay in memory: the same bytes
+// come back, across pieces that start inside a row or on its lead byte.
+TEST(ZlibCompress, RowsInflateToEachRowBehindAZeroByte) {
+  std::mt19937 random(5);
+  struct Case {
+    size_t row_bytes, count, piece_bytes;
+  };
+  const Case kCases[] = {{1536, 200, 32768}, {32767, 3, 32768}, {3, 40000, 40000}, {0, 5, 32768}, {10, 1, 1}};
+  for (const Case& c : kCases) {
+    std::vector<uint8_t> pixels(c.row_bytes * c.count);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(random() % 8 == 0 ? random() : i / 7);
+    std::vector<uint8_t> laid_out;
+    for (size_t row = 0; row < c.count; ++row) {
+      laid_out.push_back(0);
+      laid_out.insert(laid_out.end(), pixels.begin() + static_cast<std::ptrdiff_t>(row * c.row_bytes),
+                      pixels.begin() + static_cast<std::ptrdiff_t>((row + 1) * c.row_bytes));
+    }
+    bool no_memory = true;
+    const std::vector<uint8_t> stream = finish_zlib_packing(
+        start_zlib_packing(ZlibRows{pixels.data(), c.row_bytes, c.count}, 3, c.piece_bytes), &no_memory);
+    EXPECT_FALSE(no_memory);
+    EXPECT_EQ(inflate_for_test(stream, laid_out.size()), laid_out) << c.row_bytes << " x " << c.count;
+    // Nearly as small as the laid-out stream packed in one go.
+    std::vector<uint8_t> whole(compressBound(static_cast<uLong>(laid_out.size())));
+    uLongf length = static_cast<uLongf>(whole.size());
+    ASSERT_EQ(compress2(whole.data(), &length, laid_out.data(), static_cast<uLong>(laid_out.size()), 3), Z_OK);
+    EXPECT_LE(stream.size(), length + length / 50 + 64) << c.row_bytes << " x " << c.count;
+  }
 }
 
 TEST(ZlibCompress, RefusesLevelsOutsideZeroToNine) {
