@@ -71,18 +71,31 @@ size_t cell_of(const MetaPlace& p, int side) {
   return (quarter * across + static_cast<size_t>(folded(p.y) / side)) * across + static_cast<size_t>(folded(p.x) / side);
 }
 
-// How many cells of side `side` hold at least one of places.
-size_t cells_taken(const std::vector<MetaPlace>& places, int side) {
-  std::vector<bool> taken(4 * cells_across(side) * cells_across(side));
-  size_t count = 0;
-  for (const MetaPlace& p : places) {
-    const size_t c = cell_of(p, side);
-    if (!taken[c]) {
-      taken[c] = true;
-      ++count;
-    }
+// The smallest side of cells of which at most share hold any of places. Each place's
+// quarter and folded coordinates are worked out once for all the sides tried, and a side
+// is given up as soon as more than share cells are counted.
+int smallest_fitting_side(const std::vector<MetaPlace>& places, size_t share) {
+  std::vector<uint32_t> folds(places.size());  // quarter << 16 | folded y << 8 | folded x
+  for (size_t i = 0; i < places.size(); ++i) {
+    const MetaPlace& p = places[i];
+    const uint32_t quarter = (p.x < kWorldX / 2 ? 0 : 1) + (p.y < kWorldY / 2 ? 0 : 2);
+    folds[i] = quarter << 16 | static_cast<uint32_t>(folded(p.y)) << 8 | static_cast<uint32_t>(folded(p.x));
   }
-  return count;
+  std::vector<uint16_t> counted_by(4 * cells_across(1) * cells_across(1));  // the last side that counted a cell
+  for (int side = 1;; ++side) {
+    size_t part[kWorldX / 2];  // a folded coordinate's cell along x or y
+    for (int v = 0; v < kWorldX / 2; ++v) part[v] = static_cast<size_t>(v / side);
+    const size_t across = cells_across(side);
+    size_t count = 0;
+    for (uint32_t f : folds) {
+      const size_t c = ((f >> 16) * across + part[(f >> 8) & 0xff]) * across + part[f & 0xff];
+      if (counted_by[c] == side) continue;
+      counted_by[c] = static_cast<uint16_t>(side);
+      if (++count > share) break;
+    }
+    // At side 256 a quarter is one cell, and share is at least 16 (64 storeys at most).
+    if (count <= share || side >= kWorldX / 2) return side;
+  }
 }
 
 // One place of each cell of side `side` that holds any: the one with the smallest folded y,
@@ -143,9 +156,7 @@ std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector
   if (storeys.empty() || candidates.words.size() != kColumnCount) return spawns;
   const size_t share = kMaxSpawns / storeys.size();
   for (const std::vector<MetaPlace>& at : places_at_heights(candidates, storeys)) {
-    int cell = 1;
-    while (cells_taken(at, cell) > share) ++cell;
-    for (const MetaPlace& p : one_a_cell(at, cell)) spawns.push_back(p);
+    for (const MetaPlace& p : one_a_cell(at, smallest_fitting_side(at, share))) spawns.push_back(p);
   }
   return spawns;
 }

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -242,6 +244,36 @@ TEST(PickSpawns, OneACellOfTheSmallestSideThatFits) {
   // takes 15 x (16 + 17) = 495 on each storey.
   add_box(candidates, 16, 128, 128, 384, 19);
   EXPECT_EQ(pick_spawns(candidates, {2, 19}).size(), 990u);
+}
+
+TEST(PickSpawns, TheSideIsTheSmallestAPlainCountOfCellsAllows) {
+  // Candidates strewn at random over the whole world on two storeys (512 spawns each): the
+  // spawns of a storey are as many as a plain count of the cells of the smallest side that
+  // gives at most 512, cells keyed by quarter and folded coordinates over the side.
+  PlaceSet candidates;
+  candidates.words.resize(kColumnCount);
+  std::mt19937 random(7);
+  for (int i = 0; i < 40000; ++i) {
+    const int x = static_cast<int>(random() % kWorldX), y = static_cast<int>(random() % kWorldY);
+    candidates.words[static_cast<size_t>(column_mask_index(x, y))] |= uint64_t{1} << (i % 3 == 0 ? 19 : 2);
+  }
+  const auto plain_cells = [&](int z, int side) {
+    std::set<std::array<int, 3>> cells;
+    for (int x = 0; x < kWorldX; ++x)
+      for (int y = 0; y < kWorldY; ++y)
+        if (candidates.words[static_cast<size_t>(column_mask_index(x, y))] & (uint64_t{1} << z))
+          cells.insert({(x >= 256) + 2 * (y >= 256), std::min(y, 511 - y) / side, std::min(x, 511 - x) / side});
+    return cells.size();
+  };
+  const std::vector<MetaPlace> spawns = pick_spawns(candidates, {2, 19});
+  for (int z : {2, 19}) {
+    int side = 1;
+    while (plain_cells(z, side) > 512) ++side;
+    EXPECT_GT(side, 1) << z;
+    const size_t on_storey = static_cast<size_t>(
+        std::count_if(spawns.begin(), spawns.end(), [z](const MetaPlace& p) { return p.z == z; }));
+    EXPECT_EQ(on_storey, plain_cells(z, side)) << "storey " << z << ", side " << side;
+  }
 }
 
 TEST(PickSpawns, MirrorImageAreasGetMirrorImageSpawns) {
