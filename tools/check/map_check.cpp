@@ -47,6 +47,20 @@ std::string column_list(const ColumnSet& set) {
   return text;
 }
 
+// The solid parts' totals, found on a thread beside the walk reaches.
+struct PartsJob {
+  const ColumnMasks* masks;
+  SolidPartTotals totals;
+  bool ran;   // total_parts has run
+  bool done;  // and had its memory
+};
+
+void total_parts(void* context) {
+  PartsJob& job = *static_cast<PartsJob*>(context);
+  job.done = total_solid_parts(*job.masks, job.totals);
+  job.ran = true;
+}
+
 // "1 empty column", "2 empty columns".
 std::string columns_text(int64_t count, const char* kind) { return counted(count, std::string(kind) + "column"); }
 
@@ -111,22 +125,21 @@ std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<
     }
   }
 
-  std::optional<SolidParts> parts = find_solid_parts(masks, kListedFloatingParts);
-  if (!parts) {
-    if (no_memory) *no_memory = true;
-    return std::nullopt;
-  }
-  report.parts = std::move(*parts);
   for (const StartArea& area : areas) report.start_areas.push_back(find_standing_places(masks, area));
   std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
   // The walks into the start areas that the metadata's choice needs are searched with the
-  // reaches, at the same time.
-  std::optional<WalkSets> sets = find_walk_sets(solid, areas, true, true);
+  // reaches, and the solid parts, which need only the masks, are totalled beside them: all
+  // at the same time.
+  PartsJob parts{&masks, {}, false, false};
+  const SideWork side{total_parts, &parts};
+  std::optional<WalkSets> sets = find_walk_sets(solid, areas, true, true, &side);
+  if (!parts.ran) parts.done = total_solid_parts(masks, parts.totals);
   std::optional<WalkReport> walk = sets ? make_walk_report(*sets, areas, kListedIslands) : std::nullopt;
-  if (!walk) {
+  if (!walk || !parts.done) {
     if (no_memory) *no_memory = true;
     return std::nullopt;
   }
+  report.parts = list_solid_parts(parts.totals, kListedFloatingParts);
   report.walk = std::move(*walk);
   MapBalance balance;
   report.metadata = choose_map_metadata(solid, areas, &*sets, &balance);

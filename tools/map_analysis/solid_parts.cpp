@@ -75,18 +75,14 @@ void join_columns(const ColumnRuns& runs, int32_t* parent, int a, int b) {
   }
 }
 
-struct PartTotals {
-  int32_t voxels;  // at most 2^24
-  int16_t x0, y0, z0, x1, y1, z1;
-};
-
 }  // namespace
 
-std::optional<SolidParts> find_solid_parts(const ColumnMasks& masks, int max_listed) {
+bool total_solid_parts(const ColumnMasks& masks, SolidPartTotals& totals) {
+  totals = SolidPartTotals{};
   ColumnRuns runs;
-  if (!collect_runs(masks, runs)) return std::nullopt;
+  if (!collect_runs(masks, runs)) return false;
   std::unique_ptr<int32_t[]> parent(new (std::nothrow) int32_t[runs.count + 1]);
-  if (!parent) return std::nullopt;
+  if (!parent) return false;
   for (int32_t i = 0; i < runs.count; ++i) parent[i] = i;
 
   // Runs of one column never touch (a gap lies between them); only the neighbours at
@@ -107,7 +103,7 @@ std::optional<SolidParts> find_solid_parts(const ColumnMasks& masks, int max_lis
   for (int32_t i = 0; i < runs.count; ++i) parent[i] = parent[i] == i ? part_count++ : parent[parent[i]];
 
   std::unique_ptr<PartTotals[]> parts(new (std::nothrow) PartTotals[part_count + 1]);
-  if (!parts) return std::nullopt;
+  if (!parts) return false;
   for (int32_t p = 0; p < part_count; ++p) parts[p] = PartTotals{0, 512, 512, 64, -1, -1, -1};
   for (int x = 0; x < kWorldX; ++x) {
     for (int y = 0; y < kWorldY; ++y) {
@@ -125,6 +121,14 @@ std::optional<SolidParts> find_solid_parts(const ColumnMasks& masks, int max_lis
     }
   }
 
+  totals.parts = std::move(parts);
+  totals.part_count = part_count;
+  return true;
+}
+
+SolidParts list_solid_parts(const SolidPartTotals& totals, int max_listed) {
+  const PartTotals* parts = totals.parts.get();
+  const int32_t part_count = totals.part_count;
   auto to_part = [&](int32_t p) {
     const PartTotals& t = parts[p];
     return SolidPart{t.voxels, VoxelBox{t.x0, t.y0, t.z0, t.x1, t.y1, t.z1}, t.z0 == 0};
@@ -151,6 +155,12 @@ std::optional<SolidParts> find_solid_parts(const ColumnMasks& masks, int max_lis
   std::partial_sort(floating.begin(), floating.begin() + listed, floating.end(), larger);
   for (size_t k = 0; k < listed; ++k) result.floating.push_back(to_part(floating[k]));
   return result;
+}
+
+std::optional<SolidParts> find_solid_parts(const ColumnMasks& masks, int max_listed) {
+  SolidPartTotals totals;
+  if (!total_solid_parts(masks, totals)) return std::nullopt;
+  return list_solid_parts(totals, max_listed);
 }
 
 }  // namespace garagegen

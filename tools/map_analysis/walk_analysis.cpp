@@ -214,6 +214,7 @@ struct ReachRun {
   std::span<const uint64_t> solid;
   std::span<ReachTask> tasks;
   bool* short_of_memory;  // per task
+  const SideWork* side;   // task number tasks.size() when given
 };
 
 // The tasks begin .. end - 1 of the run, into words sized on the caller's thread.
@@ -221,6 +222,10 @@ struct ReachRun {
 void run_reaches(void* context, int begin, int end) {
   const ReachRun& run = *static_cast<const ReachRun*>(context);
   for (int i = begin; i < end; ++i) {
+    if (static_cast<size_t>(i) == run.tasks.size()) {
+      run.side->work(run.side->context);
+      continue;
+    }
     const ReachTask& task = run.tasks[static_cast<size_t>(i)];
     bool done = reach_into(run.solid, *task.from, task.backward, task.jumping, task.result->words.data(), false);
     if (done && task.then_jumping)
@@ -262,7 +267,7 @@ PlaceSet reaching_to(std::span<const uint64_t> solid, const PlaceSet& to, bool j
   return reach_on_this_thread(solid, to, true, jumping);
 }
 
-bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks) {
+bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks, const SideWork* side) {
   if (solid.size() != kColumnCount) return false;
   for (ReachTask& task : tasks) {
     if (task.from->words.size() != kColumnCount) return false;
@@ -270,8 +275,8 @@ bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks) {
     if (task.then_jumping) task.then_jumping->words.assign(kColumnCount, 0);
   }
   std::unique_ptr<bool[]> short_of_memory(new bool[tasks.size()]());
-  ReachRun run{solid, tasks, short_of_memory.get()};
-  run_in_ranges(static_cast<int>(tasks.size()), run_reaches, &run);
+  ReachRun run{solid, tasks, short_of_memory.get(), side};
+  run_in_ranges(static_cast<int>(tasks.size()) + (side ? 1 : 0), run_reaches, &run);
   // A task that ran short of memory on its thread runs again here, as it would alone.
   for (size_t i = 0; i < tasks.size(); ++i) {
     if (!short_of_memory[i]) continue;

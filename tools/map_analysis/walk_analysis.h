@@ -81,12 +81,21 @@ struct ReachTask {
   PlaceSet* then_jumping = nullptr;
 };
 
+// Other work that a caller has done at the same time as the reaches, on a thread of its
+// own (or one that a reach runs on when there are few processors): work(context) must not
+// throw.
+struct SideWork {
+  void (*work)(void* context);
+  void* context;
+};
+
 // Runs independent reaches at the same time, one range of them per processor (up to
 // kMaxRangeThreads); the results are the same whatever the number of threads. The result
 // words are made on the caller's thread; a task that runs short of memory on its thread
-// runs again on the caller's. Returns false (results untouched) when solid or a from does
-// not hold kColumnCount words.
-bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks);
+// runs again on the caller's. side, when given, runs at the same time, as one more task.
+// Returns false (results untouched, side not run) when solid or a from does not hold
+// kColumnCount words.
+bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks, const SideWork* side = nullptr);
 
 // The places of places that stand in the columns of area (bounds included, clipped to the
 // world). Returns empty words when places holds no result.

@@ -298,6 +298,40 @@ TEST(ReachingTo, IsTheReachTakenBackwards) {
   }
 }
 
+TEST(FindReaches, RunsTheSideWorkOnceBesideTheReaches) {
+  // However many reaches (none included), the side work runs once and the reaches are
+  // what each gives alone; refused inputs run neither.
+  const MaskWorld world = random_world(5, true);
+  const PlaceSet places = find_places(world.solid);
+  PlaceSet from = places_in_area(places, StartArea{"west", 0, 0, 2, 7});
+  int runs = 0;
+  const SideWork side{[](void* context) { ++*static_cast<int*>(context); }, &runs};
+  for (size_t count : {0, 1, 3, 9}) {
+    runs = 0;
+    std::vector<PlaceSet> results(count), jumps(count);
+    std::vector<ReachTask> tasks;
+    for (size_t i = 0; i < count; ++i)
+      tasks.push_back(ReachTask{i % 3 == 2 ? &places : &from, i % 2 == 1, i % 3 == 1, &results[i], &jumps[i]});
+    ASSERT_TRUE(find_reaches(world.solid, tasks, &side));
+    EXPECT_EQ(runs, 1) << count << " reaches";
+    for (size_t i = 0; i < count; ++i) {
+      const ReachTask& task = tasks[i];
+      const PlaceSet alone =
+          task.backward ? reaching_to(world.solid, *task.from, task.jumping) : reach_from(world.solid, *task.from, task.jumping);
+      EXPECT_EQ(results[i].words, alone.words) << "reach " << i << " of " << count;
+      EXPECT_EQ(jumps[i].words, reach_from(world.solid, alone, true).words) << "reach " << i << " of " << count;
+    }
+  }
+  runs = 0;
+  PlaceSet result;
+  std::vector<ReachTask> tasks = {ReachTask{&from, false, false, &result}};
+  EXPECT_FALSE(find_reaches(std::vector<uint64_t>(10), tasks, &side));
+  const PlaceSet part{std::vector<uint64_t>(10)};
+  tasks[0].from = &part;
+  EXPECT_FALSE(find_reaches(world.solid, tasks, &side));
+  EXPECT_EQ(runs, 0);
+}
+
 TEST(PlacesInArea, KeepsTheAreasColumnsBoundsIncludedAndClipsToTheWorld) {
   MaskWorld world;
   fill(world, 0, 511, 0, 511, 0, 0);

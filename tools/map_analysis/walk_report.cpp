@@ -21,7 +21,7 @@ PlaceSet reached_by_none(const PlaceSet& all, const std::vector<const PlaceSet*>
 }  // namespace
 
 std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
-                                       bool jumping, bool to_start) {
+                                       bool jumping, bool to_start, const SideWork* side) {
   WalkSets sets;
   sets.places = find_places(solid);
   if (sets.places.words.empty()) return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const st
   // The walks into each start area, taken backwards from it, need only the start places.
   if (to_start)
     for (TeamReach& team : sets.teams) reaches.push_back(ReachTask{&team.start, true, false, &team.to_start});
-  if (!find_reaches(solid, reaches)) return std::nullopt;
+  if (!find_reaches(solid, reaches, side)) return std::nullopt;
   return sets;
 }
 

@@ -36,9 +36,10 @@ struct WalkSets {
 // Finds the places and each area's reach; with jumping false, the teams' jumping sets
 // are left without words (the walking reach alone costs half as much); with to_start, each
 // team's to_start too (what the metadata's choice needs), searched at the same time as the
-// reaches. Returns nothing when solid does not hold kColumnCount words.
+// reaches; side, when given, is run at the same time too (find_reaches). Returns nothing
+// (side not run) when solid does not hold kColumnCount words.
 std::optional<WalkSets> find_walk_sets(std::span<const uint64_t> solid, const std::vector<StartArea>& areas,
-                                       bool jumping = true, bool to_start = false);
+                                       bool jumping = true, bool to_start = false, const SideWork* side = nullptr);
 
 // The places that every team reaches walking; none without teams.
 PlaceSet reached_by_every_team_walking(const WalkSets& sets);
