@@ -253,42 +253,54 @@ bool fail_read(ReadProblem* problem, ReadFailure failure, std::string reason = {
   return false;
 }
 
-// Reads fd to its end into bytes, at most max_bytes + 1 of them (one more than allowed
-// tells a larger input), growing the buffer as the input goes on: expected (the size
-// fstat gives, 0 when it gives none) is only where to begin.
-bool read_to_end(int fd, int64_t max_bytes, int64_t expected, std::vector<uint8_t>& bytes, ReadProblem* problem) {
-  const size_t most = static_cast<size_t>(std::max<int64_t>(max_bytes, 0)) + 1;
+// The next bytes of the input into buffer, at most capacity of them and never more than
+// one past its bound (one more than allowed tells a larger input): how many, 0 at its end,
+// -1 on a read error (*problem set).
+int64_t read_some(InputReading& input, uint8_t* buffer, size_t capacity, ReadProblem* problem) {
+  const int64_t allowed = std::max<int64_t>(input.max_bytes, 0) + 1 - input.bytes_read;
+  const size_t wanted = std::min<size_t>(capacity, static_cast<size_t>(std::max<int64_t>(allowed, 0)));
+  for (;;) {
+    const ssize_t n = read(input.fd, buffer, wanted);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
+      return -1;
+    }
+    input.bytes_read += n;
+    return n;
+  }
+}
+
+// Reads the input to its end into bytes, growing the buffer as the input goes on: the size
+// fstat gave is only where to begin.
+bool read_to_end(InputReading& input, std::vector<uint8_t>& bytes, ReadProblem* problem) {
+  const size_t most = static_cast<size_t>(std::max<int64_t>(input.max_bytes, 0)) + 1;
   size_t used = 0;
-  size_t size = std::min(most, std::max<size_t>(static_cast<size_t>(expected) + 1, size_t{1} << 16));
+  size_t size = std::min(most, std::max<size_t>(static_cast<size_t>(input.expected) + 1, size_t{1} << 16));
   for (;;) {
     if (used == bytes.size()) {
       if (used >= most) return fail_read(problem, ReadFailure::kTooLarge);
       if (!resize_without_throwing(bytes, size)) return fail_read(problem, ReadFailure::kNoMemory);
       size = std::min(most, size * 2);
     }
-    const ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
+    const int64_t n = read_some(input, bytes.data() + used, bytes.size() - used, problem);
+    if (n < 0) return false;
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
-  if (used > static_cast<size_t>(max_bytes)) return fail_read(problem, ReadFailure::kTooLarge);
-  if (used == 0) return fail_read(problem, ReadFailure::kCannotRead, "the file is empty");
+  if (!input_complete(input, problem)) return false;
   bytes.resize(used);
   return true;
 }
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> read_input_file(const std::string& path, int64_t max_bytes,
-                                                    ReadProblem* problem, FileIdentity* identity) {
+std::optional<InputReading> open_input(const std::string& path, int64_t max_bytes, ReadProblem* problem) {
   const int fd = open_path(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes;
-  bool ok = false;
   struct stat info;
   if (fstat(fd, &info) != 0) {
     fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
@@ -304,13 +316,47 @@ std::optional<std::vector<uint8_t>> read_input_file(const std::string& path, int
     if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
       fail_read(problem, ReadFailure::kCannotRead, std::strerror(errno));
     } else {
-      const int64_t expected = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : 0;
-      ok = read_to_end(fd, max_bytes, expected, bytes, problem);
-      if (ok && identity) *identity = FileIdentity{info.st_dev, info.st_ino};
+      InputReading input;
+      input.fd = fd;
+      input.max_bytes = max_bytes;
+      input.expected = S_ISREG(info.st_mode) ? static_cast<int64_t>(info.st_size) : 0;
+      input.identity = FileIdentity{info.st_dev, info.st_ino};
+      return input;
     }
   }
   close(fd);
+  return std::nullopt;
+}
+
+int64_t read_input_piece(InputReading& input, uint8_t* buffer, size_t capacity, ReadProblem* problem) {
+  const int64_t n = read_some(input, buffer, capacity, problem);
+  if (n > 0 && input.bytes_read > input.max_bytes) {
+    fail_read(problem, ReadFailure::kTooLarge);
+    return -1;
+  }
+  return n;
+}
+
+bool input_complete(const InputReading& input, ReadProblem* problem) {
+  if (input.bytes_read > input.max_bytes) return fail_read(problem, ReadFailure::kTooLarge);
+  if (input.bytes_read == 0) return fail_read(problem, ReadFailure::kCannotRead, "the file is empty");
+  return true;
+}
+
+void close_input(InputReading& input) {
+  if (input.fd >= 0) close(input.fd);
+  input.fd = -1;
+}
+
+std::optional<std::vector<uint8_t>> read_input_file(const std::string& path, int64_t max_bytes,
+                                                    ReadProblem* problem, FileIdentity* identity) {
+  std::optional<InputReading> input = open_input(path, max_bytes, problem);
+  if (!input) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  const bool ok = read_to_end(*input, bytes, problem);
+  close_input(*input);
   if (!ok) return std::nullopt;
+  if (identity) *identity = input->identity;
   return bytes;
 }
 

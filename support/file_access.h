@@ -56,6 +56,33 @@ struct ReadProblem {
 std::optional<std::vector<uint8_t>> read_input_file(const std::string& path, int64_t max_bytes,
                                                     ReadProblem* problem, FileIdentity* identity = nullptr);
 
+// An input opened by open_input and read in pieces by read_input_piece, for a caller that
+// deals with its bytes as they come rather than holding them all.
+struct InputReading {
+  int fd = -1;
+  int64_t max_bytes = 0;
+  int64_t expected = 0;    // the size of a regular file when it was opened, else 0
+  int64_t bytes_read = 0;  // so far
+  FileIdentity identity;   // the file opened
+};
+
+// Opens the input at path as read_input_file does, with the same refusals that come before
+// any byte is read (the open's error, "Is a directory", "is a terminal", a regular file over
+// max_bytes). On failure returns nothing and sets *problem. Close it with close_input.
+std::optional<InputReading> open_input(const std::string& path, int64_t max_bytes, ReadProblem* problem);
+
+// Reads the input's next bytes into buffer, at most capacity of them: returns how many, 0 at
+// the input's end. Returns -1 and sets *problem on a read error and as soon as the input
+// passes its bound (kTooLarge). REQUIRES: 0 < capacity.
+int64_t read_input_piece(InputReading& input, uint8_t* buffer, size_t capacity, ReadProblem* problem);
+
+// At the input's end: true when what was read is an input read_input_file accepts, else
+// false with *problem set ("the file is empty" for 0 bytes).
+bool input_complete(const InputReading& input, ReadProblem* problem);
+
+// Closes the input's file.
+void close_input(InputReading& input);
+
 // The bytes of the regular file at path (links followed), of at most max_bytes. Nothing
 // for anything else (a directory, a named pipe, a device: never opened in a way that
 // blocks or acts), for a larger file (refused unread), and for a file that cannot be

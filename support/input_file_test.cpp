@@ -160,5 +160,57 @@ TEST(ReadInputFile, GivesTheIdentityOfTheFileRead) {
   EXPECT_FALSE(file_identity(dir.path + "/missing"));
 }
 
+// Pieces of an input come as the reads give them, up to its bound and not a byte over.
+TEST(ReadInputPiece, ReadsToTheEndWithinTheBound) {
+  ScopedTempDir dir;
+  write_file(dir.path + "/ten", "0123456789");
+  struct Case {
+    int64_t bound;
+    std::vector<int64_t> pieces;  // what each read gives, -1 the refusal
+  };
+  const Case cases[] = {{10, {3, 3, 3, 1, 0}}, {9, {3, 3, 3, -1}}, {100, {3, 3, 3, 1, 0}}};
+  for (const Case& c : cases) {
+    ReadProblem problem;
+    std::optional<InputReading> input = open_input(dir.path + "/ten", c.bound, &problem);
+    if (c.bound < 10) {
+      // A regular file is refused on its size before any byte is read.
+      EXPECT_FALSE(input);
+      EXPECT_EQ(problem.failure, ReadFailure::kTooLarge);
+      continue;
+    }
+    ASSERT_TRUE(input) << problem.reason;
+    std::string got;
+    std::vector<int64_t> pieces;
+    for (;;) {
+      uint8_t buffer[3];
+      const int64_t n = read_input_piece(*input, buffer, sizeof buffer, &problem);
+      pieces.push_back(n);
+      if (n <= 0) break;
+      got.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+    }
+    EXPECT_EQ(pieces, c.pieces) << c.bound;
+    EXPECT_EQ(got, "0123456789");
+    EXPECT_TRUE(input_complete(*input, &problem));
+    EXPECT_EQ(input->identity, file_identity(dir.path + "/ten"));
+    close_input(*input);
+  }
+  // An input of unknown size passes its bound as the read that passes it comes back.
+  ReadProblem problem;
+  std::optional<InputReading> zeros = open_input("/dev/zero", 7, &problem);
+  ASSERT_TRUE(zeros);
+  uint8_t buffer[5];
+  EXPECT_EQ(read_input_piece(*zeros, buffer, sizeof buffer, &problem), 5);
+  EXPECT_EQ(read_input_piece(*zeros, buffer, sizeof buffer, &problem), -1);  // 3 more: 8 > 7
+  EXPECT_EQ(problem.failure, ReadFailure::kTooLarge);
+  close_input(*zeros);
+  // Nothing at all is no input.
+  std::optional<InputReading> nothing = open_input("/dev/null", 7, &problem);
+  ASSERT_TRUE(nothing);
+  EXPECT_EQ(read_input_piece(*nothing, buffer, sizeof buffer, &problem), 0);
+  EXPECT_FALSE(input_complete(*nothing, &problem));
+  EXPECT_EQ(problem.reason, "the file is empty");
+  close_input(*nothing);
+}
+
 }  // namespace
 }  // namespace garagegen

@@ -1,6 +1,7 @@
 #include "world/map_reader.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include <algorithm>
 
 #include "support/scoped_temp_dir.h"
+#include "world/map_spans.h"
+#include "world/map_test_support.h"
 #include "world/map_writer.h"
 
 namespace garagegen {
@@ -99,57 +102,63 @@ TEST_F(MapReaderTest, AcceptsSpansWithEmptyRuns) {
   }
 }
 
-// One malformed map per rule; each names the column, the span and the rule.
-TEST_F(MapReaderTest, RefusesMalformedMaps) {
+// One malformed map per rule, with the broken column at (x, y); each reason names the
+// column, the span and the rule.
+struct MalformedMap {
+  const char* rule;
+  Bytes map;
+  std::string reason;
+};
+std::vector<MalformedMap> malformed_maps(int x, int y) {
   const Bytes c = colour_bytes(0x80112233);
   Bytes bare = map_with_column(0, 0, kBareColumn);
-  const size_t at_3_2 = 4 * (2 * kWorldX + 3);  // byte offset of column (3, 2) in a bare map
+  const size_t at = 4 * (static_cast<size_t>(y) * kWorldX + x);  // byte offset of column (x, y) in a bare map
   auto truncated = [&](const Bytes& column, size_t keep) {
-    Bytes map = map_with_column(3, 2, column);
-    map.resize(at_3_2 + keep);
+    Bytes map = map_with_column(x, y, column);
+    map.resize(at + keep);
     return map;
   };
-  struct Case {
-    const char* rule;
-    Bytes map;
-    std::string reason;
-  } cases[] = {
-      {"the first span has A = 0", map_with_column(3, 2, {0x00, 0x40, 0x3F, 0x05}),
-       "column (3, 2), span 0: the first span has A = 5, not 0"},
-      {"S <= 64", map_with_column(3, 2, {0x00, 0x41, 0x3F, 0x00}), "column (3, 2), span 0: S = 65 is more than 64"},
-      {"E <= 63 (E = 255 too)", map_with_column(3, 2, {0x00, 0x0A, 0xFF, 0x00}),
-       "column (3, 2), span 0: E = 255 is more than 63"},
-      {"E >= S - 1", map_with_column(3, 2, {0x00, 0x0A, 0x05, 0x00}),
-       "column (3, 2), span 0: E = 5 is less than S - 1 = 9"},
-      {"S >= A", map_with_column(3, 2, join({{0x02, 0x0A, 0x0A, 0x00}, c, {0x00, 0x0C, 0x0B, 0x0D}})),
-       "column (3, 2), span 1: S = 12 is less than A = 13"},
-      {"S = 64 only with N = 0", map_with_column(3, 2, join({{0x01, 0x40, 0x3F, 0x00}, kBareColumn})),
-       "column (3, 2), span 0: S = 64 needs E = 63 and N = 0, not E = 63 and N = 1"},
-      {"N - 1 >= E - S + 1", map_with_column(3, 2, join({{0x02, 0x0A, 0x0B, 0x00}, c, c, kBareColumn})),
-       "column (3, 2), span 0: N = 2 is too small for 2 top colours"},
-      {"N - 1 >= E - S + 1, one colour", map_with_column(3, 2, join({{0x01, 0x0A, 0x0A, 0x00}, c, kBareColumn})),
-       "column (3, 2), span 0: N = 1 is too small for 1 top colour"},
+  const std::string place = "column (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  return {
+      {"the first span has A = 0", map_with_column(x, y, {0x00, 0x40, 0x3F, 0x05}),
+       place + ", span 0: the first span has A = 5, not 0"},
+      {"S <= 64", map_with_column(x, y, {0x00, 0x41, 0x3F, 0x00}), place + ", span 0: S = 65 is more than 64"},
+      {"E <= 63 (E = 255 too)", map_with_column(x, y, {0x00, 0x0A, 0xFF, 0x00}),
+       place + ", span 0: E = 255 is more than 63"},
+      {"E >= S - 1", map_with_column(x, y, {0x00, 0x0A, 0x05, 0x00}),
+       place + ", span 0: E = 5 is less than S - 1 = 9"},
+      {"S >= A", map_with_column(x, y, join({{0x02, 0x0A, 0x0A, 0x00}, c, {0x00, 0x0C, 0x0B, 0x0D}})),
+       place + ", span 1: S = 12 is less than A = 13"},
+      {"S = 64 only with N = 0", map_with_column(x, y, join({{0x01, 0x40, 0x3F, 0x00}, kBareColumn})),
+       place + ", span 0: S = 64 needs E = 63 and N = 0, not E = 63 and N = 1"},
+      {"N - 1 >= E - S + 1", map_with_column(x, y, join({{0x02, 0x0A, 0x0B, 0x00}, c, c, kBareColumn})),
+       place + ", span 0: N = 2 is too small for 2 top colours"},
+      {"N - 1 >= E - S + 1, one colour", map_with_column(x, y, join({{0x01, 0x0A, 0x0A, 0x00}, c, kBareColumn})),
+       place + ", span 0: N = 1 is too small for 1 top colour"},
       {"next A - k >= E + 1",
-       map_with_column(3, 2, join({{0x04, 0x0A, 0x0B, 0x00}, c, c, c, {0x00, 0x40, 0x3F, 0x0C}})),
-       "column (3, 2), span 1: A = 12 with 1 bottom colour overlaps the previous top run (A - 1 must be at least "
+       map_with_column(x, y, join({{0x04, 0x0A, 0x0B, 0x00}, c, c, c, {0x00, 0x40, 0x3F, 0x0C}})),
+       place + ", span 1: A = 12 with 1 bottom colour overlaps the previous top run (A - 1 must be at least "
        "E + 1 = 12)"},
       {"next A - k >= E + 1, two colours",
-       map_with_column(3, 2, join({{0x05, 0x0A, 0x0B, 0x00}, c, c, c, c, {0x00, 0x40, 0x3F, 0x0D}})),
-       "column (3, 2), span 1: A = 13 with 2 bottom colours overlaps the previous top run (A - 2 must be at least "
+       map_with_column(x, y, join({{0x05, 0x0A, 0x0B, 0x00}, c, c, c, c, {0x00, 0x40, 0x3F, 0x0D}})),
+       place + ", span 1: A = 13 with 2 bottom colours overlaps the previous top run (A - 2 must be at least "
        "E + 1 = 12)"},
-      {"next A > S", map_with_column(3, 2, join({{0x01, 0x0A, 0x09, 0x00}, {0x00, 0x40, 0x3F, 0x0A}})),
-       "column (3, 2), span 1: A = 10 is not more than the previous S = 10"},
+      {"next A > S", map_with_column(x, y, join({{0x01, 0x0A, 0x09, 0x00}, {0x00, 0x40, 0x3F, 0x0A}})),
+       place + ", span 1: A = 10 is not more than the previous S = 10"},
       {"the file ends inside a header", truncated(kBareColumn, 2),
-       "column (3, 2), span 0: the file ends inside the span header"},
+       place + ", span 0: the file ends inside the span header"},
       {"the file ends inside the colours", truncated(join({{0x00, 0x0A, 0x0B, 0x00}, c, c}), 10),
-       "column (3, 2), span 0: the file ends inside the span's colours"},
+       place + ", span 0: the file ends inside the span's colours"},
       {"the file ends before a non-last span's successor", truncated(join({{0x02, 0x0A, 0x0A, 0x00}, c}), 8),
-       "column (3, 2), span 1: the file ends inside the span header"},
+       place + ", span 1: the file ends inside the span header"},
       {"an empty file", {}, "column (0, 0), span 0: the file ends inside the span header"},
       {"bytes after the last column", join({bare, {1, 2, 3}}), "3 bytes after the last column"},
       {"one byte after the last column", join({bare, {1}}), "1 byte after the last column"},
   };
-  for (const Case& t : cases) {
+}
+
+TEST_F(MapReaderTest, RefusesMalformedMaps) {
+  for (const MalformedMap& t : malformed_maps(3, 2)) {
     std::string reason;
     EXPECT_FALSE(read_map(t.map, world_, &reason)) << t.rule;
     EXPECT_EQ(reason, t.reason) << t.rule;
@@ -217,6 +226,162 @@ TEST_F(MapReaderTest, RefusesInputsThatCannotBeMaps) {
     EXPECT_EQ(problem.failure, ReadFailure::kCannotRead) << c.path;
     EXPECT_EQ(problem.reason, c.reason) << c.path;
   }
+}
+
+// The map that a child process writes into a pipe, bytes and then zeros zero bytes, in
+// writes of block bytes, read in pieces: a pipe's reads end wherever its writes did.
+MapReading read_through_pipe(const Bytes& bytes, size_t zeros, size_t block, VoxelWorld& world) {
+  const Bytes zero_block(block, 0);
+  int ends[2];
+  if (pipe(ends) != 0) return MapReading{};
+  const pid_t writer = fork();
+  if (writer == 0) {
+    close(ends[0]);
+    for (size_t sent = 0; sent < bytes.size();) {
+      const ssize_t n = write(ends[1], bytes.data() + sent, std::min(block, bytes.size() - sent));
+      if (n <= 0) _exit(0);  // the reader stopped
+      sent += static_cast<size_t>(n);
+    }
+    for (size_t sent = 0; sent < zeros;) {
+      const ssize_t n = write(ends[1], zero_block.data(), std::min(block, zeros - sent));
+      if (n <= 0) _exit(0);
+      sent += static_cast<size_t>(n);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  MapReading reading = read_map_in_pieces("/proc/self/fd/" + std::to_string(ends[0]), world);
+  close(ends[0]);  // a writer with bytes left then stops (broken pipe)
+  int status = 0;
+  waitpid(writer, &status, 0);
+  return reading;
+}
+
+// Columns of many lengths, so that the pieces end at every kind of place in them: boxes of
+// 300 colours (more than a byte numbers) at heights that leave up to a dozen spans.
+void draw_varied_columns(VoxelWorld& world) {
+  uint32_t state = 12345;
+  auto next = [&state](int below) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<uint32_t>(below));
+  };
+  for (int box = 0; box < 400; ++box) {
+    const int x = next(512), y = next(512), z = next(60);
+    fill_box(world, x, std::min(511, x + next(90)), y, std::min(511, y + next(90)), z, z + next(4),
+             0x80000000u | static_cast<VoxelColor>(next(300) * 0x010203));
+  }
+}
+
+void expect_same_worlds(const VoxelWorld& expected, const VoxelWorld& got) {
+  int differing = 0;
+  for (int x = 0; x < kWorldX; ++x) {
+    for (int y = 0; y < kWorldY; ++y) {
+      const uint64_t solid = solid_column(expected, x, y);
+      VoxelColor want[kWorldZ] = {}, have[kWorldZ] = {};
+      column_colors(expected, x, y, ~uint64_t{0}, want);
+      column_colors(got, x, y, ~uint64_t{0}, have);
+      if (solid != solid_column(got, x, y) || !std::equal(want, want + kWorldZ, have)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+TEST_F(MapReaderTest, ReadingInPiecesGivesWhatReadMapGives) {
+  VoxelWorld drawn = make_voxel_world();
+  ASSERT_TRUE(world_allocated(drawn));
+  draw_varied_columns(drawn);
+  const Bytes map = encode_map(drawn);
+  ASSERT_GT(map.size(), 3 * kMapPieceBytes);
+  VoxelWorld whole = make_voxel_world();
+  std::string reason;
+  ASSERT_TRUE(read_map(map, whole, &reason)) << reason;
+  // The spans of each column counted plainly, the first of the longest kept.
+  int most = 0, most_at = 0;
+  size_t pos = 0;
+  for (int c = 0; c < kColumnCount; ++c) {
+    const int spans = skip_column(map, &pos);
+    if (spans > most) {
+      most = spans;
+      most_at = c;
+    }
+  }
+  ASSERT_GE(most, 5);
+
+  ScopedTempDir dir;
+  const std::string path = dir.path + "/map.vxl";
+  ASSERT_TRUE(write_test_file(path, map));
+  for (const size_t block : {size_t{0}, size_t{1000}, size_t{65536 + 4}}) {
+    SCOPED_TRACE(block == 0 ? std::string("a file") : "a pipe written " + std::to_string(block) + " bytes at a time");
+    VoxelWorld world = make_voxel_world();
+    const MapReading reading = block == 0 ? read_map_in_pieces(path, world) : read_through_pipe(map, 0, block, world);
+    ASSERT_TRUE(reading.decoded) << reading.problem.reason << reading.reason;
+    EXPECT_EQ(reading.facts.file_bytes, static_cast<int64_t>(map.size()));
+    EXPECT_EQ(reading.facts.max_spans, most);
+    EXPECT_EQ(reading.facts.max_spans_x, most_at % kWorldX);
+    EXPECT_EQ(reading.facts.max_spans_y, most_at / kWorldX);
+    expect_same_worlds(whole, world);
+  }
+}
+
+// Every malformed map refused with read_map's reason when read in pieces: the broken
+// column early, across the end of the first piece (its header in one piece, its colours in
+// the next) and at the start of the second.
+TEST_F(MapReaderTest, ReadingInPiecesRefusesAsReadMapDoes) {
+  static_assert(kMapPieceBytes % 4 == 0 && kMapPieceBytes / 4 % kWorldX == 0);
+  const int piece_row = static_cast<int>(kMapPieceBytes / 4 / kWorldX);  // a bare map's row at the piece's end
+  ScopedTempDir dir;
+  const std::string path = dir.path + "/map.vxl";
+  for (const auto& [x, y] : {std::pair{3, 2}, std::pair{511, piece_row - 1}, std::pair{0, piece_row}}) {
+    for (const MalformedMap& t : malformed_maps(x, y)) {
+      if (t.map.empty()) continue;  // an empty input is no map at all ("the file is empty")
+      ASSERT_TRUE(write_test_file(path, t.map));
+      ReadProblem problem;
+      EXPECT_FALSE(read_map_file(path, world_, &problem)) << t.rule;
+      EXPECT_EQ(problem.failure, ReadFailure::kCannotRead) << t.rule;
+      EXPECT_EQ(problem.reason, t.reason) << t.rule << " at (" << x << ", " << y << ")";
+    }
+  }
+  // Bytes after the last column that fill pieces of their own are all counted.
+  Bytes long_tail = map_with_column(0, 0, kBareColumn);
+  long_tail.resize(long_tail.size() + 3 * kMapPieceBytes + 5, 7);
+  ASSERT_TRUE(write_test_file(path, long_tail));
+  ReadProblem problem;
+  EXPECT_FALSE(read_map_file(path, world_, &problem));
+  EXPECT_EQ(problem.reason, std::to_string(3 * kMapPieceBytes + 5) + " bytes after the last column");
+}
+
+// The whole input is read before the map's own faults count: a pipe whose first column is
+// malformed and which goes on past the longest map is refused for its length, as when it is
+// read whole first; its length, not a column, is what is wrong with it.
+TEST_F(MapReaderTest, ReadingInPiecesPutsTheInputsProblemsFirst) {
+  const Bytes bad_start = {0x00, 0x41, 0x3F, 0x00};  // S = 65
+  const MapReading too_long = read_through_pipe(bad_start, static_cast<size_t>(kMaxMapFileBytes), 65536, world_);
+  EXPECT_EQ(too_long.problem.failure, ReadFailure::kCannotRead);
+  EXPECT_EQ(too_long.problem.reason, kMapTooLarge);
+  EXPECT_FALSE(too_long.decoded);
+  EXPECT_EQ(too_long.reason, "");
+  // The same start in a short input: then the column is what is refused.
+  const MapReading short_one = read_through_pipe(bad_start, 100, 65536, world_);
+  EXPECT_EQ(short_one.problem.failure, ReadFailure::kNone);
+  EXPECT_EQ(short_one.reason, "column (0, 0), span 0: S = 65 is more than 64");
+  EXPECT_FALSE(short_one.decoded);
+}
+
+// Without an allocated world the input is read and checked, nothing decoded, so that a
+// caller short of memory still reports what is wrong with the input first.
+TEST_F(MapReaderTest, ReadingInPiecesWithoutAWorldOnlyReads) {
+  ScopedTempDir dir;
+  const std::string path = dir.path + "/map.vxl";
+  const Bytes bare = map_with_column(0, 0, kBareColumn);
+  ASSERT_TRUE(write_test_file(path, bare));
+  VoxelWorld none;
+  const MapReading reading = read_map_in_pieces(path, none);
+  EXPECT_EQ(reading.problem.failure, ReadFailure::kNone);
+  EXPECT_FALSE(reading.decoded);
+  EXPECT_EQ(reading.reason, "");
+  EXPECT_EQ(reading.facts.file_bytes, static_cast<int64_t>(bare.size()));
+  EXPECT_EQ(read_map_in_pieces(dir.path + "/missing.vxl", none).problem.reason, "No such file or directory");
+  EXPECT_EQ(read_map_in_pieces(dir.path, none).problem.reason, "Is a directory");
 }
 
 }  // namespace

@@ -200,38 +200,35 @@ int run_check(int argc, char** argv) {
   }
   const std::string& path = options.map_path;
 
-  // The file is read once: its bytes give the span counts and decode into the world, so
-  // both describe the same file even if it is replaced meanwhile.
-  ReadProblem read_problem;
-  FileIdentity map_identity;
-  std::optional<std::vector<uint8_t>> bytes = read_map_input(path, &read_problem, &map_identity);
-  if (!bytes) {
-    if (read_problem.failure == ReadFailure::kNoMemory) {
+  // The file is read once, in pieces decoded as they come: the reading gives the span
+  // counts and the world, so both describe the same file even if it is replaced meanwhile.
+  // The check looks at solid flags only: the colours are not decoded.
+  VoxelWorld world = make_voxel_world();
+  MapReading reading = read_map_in_pieces(path, world, false);
+  if (reading.problem.failure != ReadFailure::kNone) {
+    if (reading.problem.failure == ReadFailure::kNoMemory) {
       std::fprintf(stderr, "vxlcheck: not enough memory for the map '%s'\n", shown_text(path).c_str());
       return kCheckUnreadable;
     }
-    return cannot_read(path, read_problem.reason);
+    return cannot_read(path, reading.problem.reason);
   }
   for (const std::string& output : {options.json_path, options.meta_path}) {
-    if (!output.empty() && file_identity(output) == map_identity) {
+    if (!output.empty() && file_identity(output) == reading.identity) {
       std::fprintf(stderr, "vxlcheck: cannot write '%s': it is the map being read\n", shown_text(output).c_str());
       return kCheckUnreadable;
     }
   }
-  VoxelWorld world = make_voxel_world();
   if (!world_allocated(world)) {
     std::fputs("vxlcheck: not enough memory for the voxel world\n", stderr);
     return kCheckUnreadable;
   }
-  // The check looks at solid flags only: the colours are not decoded.
-  if (!read_map(*bytes, world, &reason, false)) return cannot_read(path, reason);
-  bool no_memory = false;
-  std::optional<CheckReport> report = make_check_report(world, *bytes, default_start_areas(), &reason, &no_memory);
-  if (!report && no_memory) {
+  if (!reading.decoded) return cannot_read(path, reading.reason);
+  // Given the facts of a whole map, the check fails only for a want of memory.
+  std::optional<CheckReport> report = make_check_report(world, reading.facts, default_start_areas());
+  if (!report) {
     std::fputs("vxlcheck: not enough memory for the check\n", stderr);
     return kCheckUnreadable;
   }
-  if (!report) return cannot_read(path, reason);
 
   // Every output is made before any is printed or written, so that a want of memory
   // leaves all of them as they were.

@@ -103,12 +103,24 @@ void judge_check_report(CheckReport& report) {
 std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<const uint8_t> bytes,
                                              const std::vector<StartArea>& areas, std::string* reason,
                                              bool* no_memory) {
-  CheckReport report;
-  report.file_size = static_cast<int64_t>(bytes.size());
-  if (!count_column_spans(bytes, &report.max_spans, &report.max_spans_at)) {
+  MapFileFacts facts;
+  facts.file_bytes = static_cast<int64_t>(bytes.size());
+  ColumnPlace at{0, 0};
+  if (!count_column_spans(bytes, &facts.max_spans, &at)) {
     if (reason) *reason = "the file does not hold 512 x 512 whole columns";
     return std::nullopt;
   }
+  facts.max_spans_x = at.x;
+  facts.max_spans_y = at.y;
+  return make_check_report(world, facts, areas, no_memory);
+}
+
+std::optional<CheckReport> make_check_report(const VoxelWorld& world, const MapFileFacts& facts,
+                                             const std::vector<StartArea>& areas, bool* no_memory) {
+  CheckReport report;
+  report.file_size = facts.file_bytes;
+  report.max_spans = facts.max_spans;
+  report.max_spans_at = ColumnPlace{facts.max_spans_x, facts.max_spans_y};
   ColumnMasks masks = make_column_masks(world);
   if (!masks.bits) {
     if (no_memory) *no_memory = true;

@@ -13,6 +13,7 @@
 #include "tools/map_analysis/solid_parts.h"
 #include "tools/map_analysis/standing_places.h"
 #include "tools/map_analysis/walk_report.h"
+#include "world/map_reader.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
@@ -69,5 +70,10 @@ void judge_check_report(CheckReport& report);
 std::optional<CheckReport> make_check_report(const VoxelWorld& world, std::span<const uint8_t> bytes,
                                              const std::vector<StartArea>& areas, std::string* reason,
                                              bool* no_memory = nullptr);
+
+// The same for a map whose file was read in pieces: facts (as read_map_in_pieces gives
+// them) stand for the bytes.
+std::optional<CheckReport> make_check_report(const VoxelWorld& world, const MapFileFacts& facts,
+                                             const std::vector<StartArea>& areas, bool* no_memory = nullptr);
 
 }  // namespace garagegen

@@ -212,12 +212,18 @@ int run_preview(int argc, char** argv) {
   }
   ReadProblem read_problem;
   FileIdentity map_identity;
-  std::optional<std::vector<uint8_t>> map_bytes = read_map_input(options.map_path, &read_problem, &map_identity);
-  if (map_bytes && !read_map(*map_bytes, world, &read_problem.reason)) {
-    read_problem.failure = ReadFailure::kCannotRead;
-    map_bytes.reset();
+  // Only the page holds the file's bytes (it packs them whole) and its analysis looks at
+  // solid flags only; a picture decodes the file as it is read, colours and all.
+  std::optional<std::vector<uint8_t>> map_bytes;
+  bool read = false;
+  if (options.view == View::kWeb) {
+    map_bytes = read_map_input(options.map_path, &read_problem, &map_identity);
+    read = map_bytes && read_map(*map_bytes, world, &read_problem.reason, false);
+    if (map_bytes && !read) read_problem.failure = ReadFailure::kCannotRead;
+  } else {
+    read = read_map_file(options.map_path, world, &read_problem, &map_identity);
   }
-  if (!map_bytes) {
+  if (!read) {
     if (read_problem.failure == ReadFailure::kNoMemory) {
       std::fprintf(stderr, "vxlpreview: not enough memory for the map '%s'\n", shown_text(options.map_path).c_str());
     } else {
@@ -247,7 +253,6 @@ int run_preview(int argc, char** argv) {
       return 1;
     }
   } else {
-    map_bytes.reset();
     Image picture = render_view(world, options);
     if (picture.width != 0 && options.scale != 1) {
       const int64_t width = int64_t{picture.width} * options.scale;
