@@ -1,7 +1,6 @@
 #include "tools/preview/reach_view.h"
 
 #include <algorithm>
-#include <bit>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,29 +42,17 @@ Rgb tint_of(Reached reached) {
   return kReachNeitherColour;
 }
 
-// Tints the panel of the cut at cut_z in place: pixel (x, y) shows the topmost voxel of
-// column (x, y) at or below the cut.
-void tint_panel(Image& panel, const ColumnMasks& masks, const WalkSets& sets, int cut_z) {
-  uint64_t below_cut = cut_z >= kWorldZ - 1 ? ~uint64_t{0} : (uint64_t{1} << (cut_z + 1)) - 1;
-  const PlaceSet& blue = sets.teams[0].walking;
-  const PlaceSet& green = sets.teams[1].walking;
-  for (int x = 0; x < kWorldX; ++x) {
-    for (int y = 0; y < kWorldY; ++y) {
-      int c = column_mask_index(x, y);
-      uint64_t word = masks.bits[c] & below_cut;
-      if (word == 0) continue;  // the background
-      uint64_t shown = uint64_t{1} << (63 - std::countl_zero(word));
-      Rgb shade = pixel_at(panel, x, y);
-      if ((sets.places.words[c] & shown) == 0) {
-        set_pixel(panel, x, y, no_place_shade(shade));
-        continue;
-      }
-      bool by_blue = (blue.words[c] & shown) != 0, by_green = (green.words[c] & shown) != 0;
-      Reached reached = by_blue ? (by_green ? Reached::kBoth : Reached::kBlueOnly)
-                                : (by_green ? Reached::kGreenOnly : Reached::kNeither);
-      set_pixel(panel, x, y, reach_tint(shade, reached));
-    }
-  }
+// The pixel of a cut that shows voxel (x, y, z) tinted by who reaches it walking; context
+// is the WalkSets.
+Rgb tint_pixel(const void* context, int x, int y, int z, Rgb shade) {
+  const WalkSets& sets = *static_cast<const WalkSets*>(context);
+  const int c = column_mask_index(x, y);
+  const uint64_t shown = uint64_t{1} << z;
+  if ((sets.places.words[c] & shown) == 0) return no_place_shade(shade);
+  bool by_blue = (sets.teams[0].walking.words[c] & shown) != 0, by_green = (sets.teams[1].walking.words[c] & shown) != 0;
+  Reached reached = by_blue ? (by_green ? Reached::kBoth : Reached::kBlueOnly)
+                            : (by_green ? Reached::kGreenOnly : Reached::kNeither);
+  return reach_tint(shade, reached);
 }
 
 constexpr int kLegendLine = kSwatchSize + 10;  // rows from one line of the legend to the next
@@ -137,14 +124,10 @@ Image render_reach_view(const VoxelWorld& world) {
   std::optional<WalkSets> sets = find_walk_sets(solid, default_start_areas(), false);
   if (!sets || sets->teams.size() != 2) return Image{};
   std::vector<int> cuts = storey_cut_heights(find_storeys(reached_by_every_team_walking(*sets)));
-  std::vector<Image> panels;
-  for (int cut : cuts) {
-    panels.push_back(render_cut_view(world, masks, cut));
-    if (panels.back().width == 0) return Image{};
-    tint_panel(panels.back(), masks, *sets, cut);
-  }
-  Image image = lay_out_storey_panels(panels, cuts, reach_legend_band(storey_panel_left(static_cast<int>(cuts.size()))));
+  const int count = static_cast<int>(cuts.size());
+  Image image = lay_out_storey_frame(cuts, reach_legend_band(storey_panel_left(count)));
   if (image.width == 0) return image;
+  draw_cut_views(world, masks, cuts, storey_panel_lefts(count), kStoreyPanelTop, image, tint_pixel, &*sets);
   draw_legend(image, kStoreyPanelTop + kWorldY + kStoreyMargin);
   return image;
 }

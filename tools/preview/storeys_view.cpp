@@ -32,15 +32,14 @@ std::vector<int> storey_cut_heights(const std::vector<int>& storeys) {
   return cuts;
 }
 
-Image lay_out_storey_panels(std::span<const Image> panels, std::span<const int> cuts, int bottom_band) {
-  int count = static_cast<int>(panels.size());
+Image lay_out_storey_frame(std::span<const int> cuts, int bottom_band) {
+  int count = static_cast<int>(cuts.size());
   int width = storey_panel_left(count);
   int height = kStoreyPanelTop + kWorldY + kStoreyMargin + bottom_band;
   Image image = make_image(width, height, kStoreyFrameColour);
   if (image.width == 0) return image;
   for (int storey = 0; storey < count; ++storey) {
     int left = storey_panel_left(storey);
-    paste_image(image, panels[storey], left, kStoreyPanelTop);
     int title_top = kStoreyMargin + (kStoreyLabelBand - kGlyphHeight * kTitleSize) / 2 - 4;
     draw_text(image, left, title_top, "STOREY " + std::to_string(storey), kTitleSize, kTitleColour);
     std::string note = "CUT AT Z " + std::to_string(cuts[storey]);
@@ -50,13 +49,17 @@ Image lay_out_storey_panels(std::span<const Image> panels, std::span<const int> 
   return image;
 }
 
+std::vector<int> storey_panel_lefts(int count) {
+  std::vector<int> lefts;
+  for (int storey = 0; storey < count; ++storey) lefts.push_back(storey_panel_left(storey));
+  return lefts;
+}
+
 Image render_storeys_view(const VoxelWorld& world, const ColumnMasks& masks, const std::vector<int>& cuts) {
-  std::vector<Image> panels;
-  for (int cut : cuts) {
-    panels.push_back(render_cut_view(world, masks, cut));
-    if (panels.back().width == 0) return Image{};
-  }
-  return lay_out_storey_panels(panels, cuts, 0);
+  Image image = lay_out_storey_frame(cuts, 0);
+  if (image.width == 0) return image;
+  draw_cut_views(world, masks, cuts, storey_panel_lefts(static_cast<int>(cuts.size())), kStoreyPanelTop, image);
+  return image;
 }
 
 Image render_storeys_view(const VoxelWorld& world) {

@@ -37,13 +37,17 @@ constexpr int storey_panel_left(int storey) { return kStoreyMargin + storey * (k
 // Top edge of every panel.
 inline constexpr int kStoreyPanelTop = kStoreyMargin + kStoreyLabelBand;
 
-// The panels (512 x 512 each) in a row, panel s at (storey_panel_left(s), kStoreyPanelTop)
-// with "STOREY s" and "CUT AT Z cuts[s]" above it, and bottom_band rows of frame below the
-// bottom margin for the caller to draw in. Returns an empty image when the memory cannot
-// be had. REQUIRES: as many cuts as panels, at least one.
-Image lay_out_storey_panels(std::span<const Image> panels, std::span<const int> cuts, int bottom_band);
+// The frame of the panels (512 x 512 each) in a row, panel s at (storey_panel_left(s),
+// kStoreyPanelTop) with "STOREY s" and "CUT AT Z cuts[s]" above it, and bottom_band rows of
+// frame below the bottom margin for the caller to draw in; the panels are left in the
+// frame's colour for the caller to draw. Returns an empty image when the memory cannot be
+// had. REQUIRES: at least one cut.
+Image lay_out_storey_frame(std::span<const int> cuts, int bottom_band);
 
-// Storey s is render_cut_view at cuts[s], laid out by lay_out_storey_panels. Returns an
+// storey_panel_left of each of count panels.
+std::vector<int> storey_panel_lefts(int count);
+
+// Storey s is render_cut_view at cuts[s] in the frame of lay_out_storey_frame. Returns an
 // empty image when the memory cannot be had. REQUIRES: at least one cut, each 0 to 63.
 Image render_storeys_view(const VoxelWorld& world, const ColumnMasks& masks, const std::vector<int>& cuts);
 

@@ -1,16 +1,17 @@
 #include "tools/preview/top_view.h"
 
 #include <bit>
-#include <vector>
+#include <span>
 
+#include "support/parallel_ranges.h"
 #include "tools/map_analysis/column_masks.h"
 
 namespace garagegen {
 
 namespace {
 
-constexpr int kNoVoxel = -1000;
-constexpr int kSearchLimit = 64;  // how far visible_colour looks for a stored colour  // height of an empty column, below every real one
+constexpr int kNoVoxel = -1000;   // height of an empty column, below every real one
+constexpr int kSearchLimit = 64;  // how far visible_colour looks for a stored colour
 
 // Brightness of a voxel that lies depth voxels below the cut: 1.15 right under it,
 // falling by 0.6 over the 63 voxels of the world's height.
@@ -55,44 +56,77 @@ Image render_cut_view(const VoxelWorld& world, int cut_z) {
 Image render_cut_view(const VoxelWorld& world, const ColumnMasks& masks, int cut_z) {
   Image image = make_image(kWorldX, kWorldY, kBackgroundColour);
   if (image.width == 0) return image;
-  // Heights and colours of each column's topmost voxel at or below the cut, y outer.
-  std::vector<int> height(kColumnCount, kNoVoxel);
-  std::vector<VoxelColor> colour(kColumnCount, 0);
-  uint64_t below_cut = cut_z >= kWorldZ - 1 ? ~uint64_t{0} : (uint64_t{1} << (cut_z + 1)) - 1;
-  // Row by row, the order the world keeps its colours in.
-  for (int y = 0; y < kWorldY; ++y) {
-    for (int x = 0; x < kWorldX; ++x) {
-      uint64_t word = masks.bits[column_mask_index(x, y)] & below_cut;
-      if (word == 0) continue;
-      int z = 63 - std::countl_zero(word);
-      height[y * kWorldX + x] = z;
-      colour[y * kWorldX + x] = visible_colour(world, x, y, z);
-    }
-  }
-  for (int y = 0; y < kWorldY; ++y) {
-    for (int x = 0; x < kWorldX; ++x) {
-      int h = height[y * kWorldX + x];
-      if (h == kNoVoxel) continue;
-      float factor = depth_factor(cut_z - h);
-      // Light falls from the -x, -y corner: an edge that rises from its neighbour there
-      // catches it, a column at the foot of a higher neighbour lies in its shadow.
-      int west = x > 0 ? height[y * kWorldX + x - 1] : h;
-      int north = y > 0 ? height[(y - 1) * kWorldX + x] : h;
-      // A rise of one voxel (the steps of a ramp) gets a faint line, so that ramps show
-      // which way they climb.
-      if (west > h + 1 || north > h + 1) {
-        factor *= 0.72f;
-      } else if (h > west + 1 || h > north + 1) {
-        factor *= 1.22f;
-      } else if (west > h || north > h) {
-        factor *= 0.93f;
-      } else if (h > west || h > north) {
-        factor *= 1.07f;
-      }
-      set_pixel(image, x, y, shade_rgb(colour[y * kWorldX + x] & 0xFFFFFF, factor));
-    }
-  }
+  const int cuts[1] = {cut_z};
+  const int lefts[1] = {0};
+  draw_cut_views(world, masks, cuts, lefts, 0, image);
   return image;
+}
+
+namespace {
+
+// The height of the topmost voxel of a column's solid flags cut to those at or below the
+// cut, kNoVoxel when none is left.
+int top_below(uint64_t cut_column) { return cut_column == 0 ? kNoVoxel : 63 - std::countl_zero(cut_column); }
+
+struct CutViews {
+  const VoxelWorld& world;
+  const ColumnMasks& masks;
+  std::span<const int> cuts;
+  std::span<const int> lefts;
+  int top;
+  Image& target;
+  CutRecolour recolour;
+  const void* context;
+};
+
+// Draws row y of cut cut_z with its pixel (0, y) at (left, top + y).
+void draw_cut_row(const CutViews& views, int cut_z, int left, int y) {
+  const uint64_t below_cut = cut_z >= kWorldZ - 1 ? ~uint64_t{0} : (uint64_t{1} << (cut_z + 1)) - 1;
+  const uint64_t* bits = views.masks.bits.get();
+  for (int x = 0; x < kWorldX; ++x) {
+    const int h = top_below(bits[column_mask_index(x, y)] & below_cut);
+    if (h == kNoVoxel) {
+      set_pixel(views.target, left + x, views.top + y, kBackgroundColour);
+      continue;
+    }
+    float factor = depth_factor(cut_z - h);
+    // Light falls from the -x, -y corner: an edge that rises from its neighbour there
+    // catches it, a column at the foot of a higher neighbour lies in its shadow.
+    const int west = x > 0 ? top_below(bits[column_mask_index(x - 1, y)] & below_cut) : h;
+    const int north = y > 0 ? top_below(bits[column_mask_index(x, y - 1)] & below_cut) : h;
+    // A rise of one voxel (the steps of a ramp) gets a faint line, so that ramps show
+    // which way they climb.
+    if (west > h + 1 || north > h + 1) {
+      factor *= 0.72f;
+    } else if (h > west + 1 || h > north + 1) {
+      factor *= 1.22f;
+    } else if (west > h || north > h) {
+      factor *= 0.93f;
+    } else if (h > west || h > north) {
+      factor *= 1.07f;
+    }
+    Rgb shade = shade_rgb(visible_colour(views.world, x, y, h) & 0xFFFFFF, factor);
+    if (views.recolour) shade = views.recolour(views.context, x, y, h, shade);
+    set_pixel(views.target, left + x, views.top + y, shade);
+  }
+}
+
+// Rows begin to end - 1 of all the cuts, kWorldY rows to a cut.
+void draw_cut_rows(void* context, int begin, int end) {
+  const CutViews& views = *static_cast<const CutViews*>(context);
+  for (int row = begin; row < end; ++row) {
+    const int cut = row / kWorldY;
+    draw_cut_row(views, views.cuts[cut], views.lefts[cut], row % kWorldY);
+  }
+}
+
+}  // namespace
+
+void draw_cut_views(const VoxelWorld& world, const ColumnMasks& masks, std::span<const int> cuts,
+                    std::span<const int> lefts, int top, Image& target, CutRecolour recolour, const void* context) {
+  CutViews views{world, masks, cuts, lefts, top, target, recolour, context};
+  // Every pixel depends on its column and two neighbours alone: the rows are independent.
+  run_in_ranges(static_cast<int>(cuts.size()) * kWorldY, draw_cut_rows, &views);
 }
 
 Image render_top_view(const VoxelWorld& world) { return render_cut_view(world, kWorldZ - 1); }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <span>
 
 #include "tools/map_analysis/column_masks.h"
 #include "tools/preview/image.h"
@@ -34,5 +34,17 @@ Image render_cut_view(const VoxelWorld& world, int cut_z);
 
 // render_cut_view with the world's column masks already at hand (several cuts of one map).
 Image render_cut_view(const VoxelWorld& world, const ColumnMasks& masks, int cut_z);
+
+// The colour for a pixel of a cut that shows voxel (x, y, z) in the colour shade.
+using CutRecolour = Rgb (*)(const void* context, int x, int y, int z, Rgb shade);
+
+// Draws the cut at cuts[s] (512 x 512, pixel for pixel as render_cut_view draws it) into
+// target with its pixel (0, 0) at (lefts[s], top), for every s; with recolour given, a pixel
+// that shows a voxel takes recolour(context, x, y, z, its colour) instead. The rows are drawn
+// on threads, so recolour must only read. REQUIRES: as many lefts as cuts, each cut 0 to 63,
+// every panel inside target.
+void draw_cut_views(const VoxelWorld& world, const ColumnMasks& masks, std::span<const int> cuts,
+                    std::span<const int> lefts, int top, Image& target, CutRecolour recolour = nullptr,
+                    const void* context = nullptr);
 
 }  // namespace garagegen
