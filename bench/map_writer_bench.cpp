@@ -1,9 +1,12 @@
 // encode_map on a world as dense as the finished garage.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "garage/seeded_garage_test_support.h"
+#include "support/file_output.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
@@ -67,6 +70,32 @@ void BM_EncodeMapGarage(benchmark::State& state) {
   state.counters["map_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_EncodeMapGarage)->Unit(benchmark::kMillisecond);
+
+// Writing the same garage's map. Argument 0: to /dev/null (0), the encoding and the writes
+// alone, or to a file in the working folder (1), with everything a map costs: the temporary
+// file, its sync and the rename over the last one. Argument 1: write_map (0), the rows
+// encoded on threads while the blocks before them are written, or encode_map and one write
+// of the whole (1).
+void BM_WriteMapGarage(benchmark::State& state) {
+  const std::unique_ptr<SeededGarage> garage = make_seeded_garage(1337);
+  if (!garage) {
+    state.SkipWithError("cannot allocate the world");
+    return;
+  }
+  const char* output = state.range(0) ? "bench_map.vxl" : "/dev/null";
+  for (auto _ : state) {
+    std::string reason;
+    bool written = false;
+    if (state.range(1) == 0) {
+      written = write_map(garage->world, output, &reason);
+    } else {
+      const std::vector<uint8_t> map = encode_map(garage->world);
+      written = write_file_atomically(output, map, &reason);
+    }
+    if (!written) state.SkipWithError(reason.c_str());
+  }
+}
+BENCHMARK(BM_WriteMapGarage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace garagegen

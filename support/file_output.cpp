@@ -33,9 +33,9 @@ bool fail(std::string* reason, int error) {
   return false;
 }
 
-// Writes all of bytes to fd from its position, going on after interruptions and partial
-// writes.
-bool write_all(int fd, std::span<const uint8_t> bytes) {
+}  // namespace
+
+bool write_whole(int fd, std::span<const uint8_t> bytes) {
   const uint8_t* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -53,6 +53,11 @@ bool write_all(int fd, std::span<const uint8_t> bytes) {
   }
   return true;
 }
+
+namespace {
+
+// Writes all of the output to fd from its position; false with errno set.
+bool write_output(int fd, const OutputBytes& bytes) { return bytes.write(bytes.context, fd); }
 
 // Removes the pending temporary file, then lets the signal end the program as it would
 // have without the handler.
@@ -200,7 +205,7 @@ enum class Prepared {
 // is made without a name (O_TMPFILE) and named only when complete, so that a kill while
 // it is written leaves nothing; elsewhere it is made under its temporary name, which the
 // ending signals remove.
-Prepared prepare_new_file(int dir_fd, const std::string& directory, std::span<const uint8_t> bytes,
+Prepared prepare_new_file(int dir_fd, const std::string& directory, const OutputBytes& bytes,
                           const struct stat* old, bool allow_unnamed, std::string* temp, int* error) {
   // Mode 0666 so that the umask decides, as for a plain create.
   int fd = allow_unnamed ? openat(dir_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
@@ -218,7 +223,7 @@ Prepared prepare_new_file(int dir_fd, const std::string& directory, std::span<co
   }
   bool ok = true;
   if (old) copy_owner_and_mode(fd, *old);
-  if (!write_all(fd, bytes) || fsync(fd) != 0) ok = false, *error = errno;
+  if (!write_output(fd, bytes) || fsync(fd) != 0) ok = false, *error = errno;
   bool no_proc = false;
   bool named = !unnamed;
   if (ok && unnamed) {
@@ -256,7 +261,7 @@ void take_rewrite_lock(int fd) {
 // or a limit leaves the old file as it was; the ending signals wait until the rewrite is
 // done, and so does another run rewriting it. Only a SIGKILL, a crash or a power cut
 // during the rewrite can leave a mix of old and new bytes.
-bool rewrite_in_place(const std::string& path, std::span<const uint8_t> bytes, std::string* reason) {
+bool rewrite_in_place(const std::string& path, const OutputBytes& bytes, std::string* reason) {
   // Neither O_CREAT nor O_TRUNC: a system with fs.protected_regular refuses those on
   // another user's file in a sticky folder, and nothing may be cut before the reservation.
   const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
@@ -272,12 +277,12 @@ bool rewrite_in_place(const std::string& path, std::span<const uint8_t> bytes, s
   // limit is refused before any byte is touched, with the reason the write would give.
   struct rlimit size_limit;
   if (getrlimit(RLIMIT_FSIZE, &size_limit) == 0 && size_limit.rlim_cur != RLIM_INFINITY &&
-      bytes.size() > size_limit.rlim_cur) {
+      bytes.size > size_limit.rlim_cur) {
     close(fd);
     return fail(reason, EFBIG);
   }
-  if (!bytes.empty()) {
-    const int reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size()));
+  if (bytes.size != 0) {
+    const int reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size));
     if (reserved != 0) {
       const int error = errno;
       close(fd);
@@ -287,7 +292,7 @@ bool rewrite_in_place(const std::string& path, std::span<const uint8_t> bytes, s
   int error = 0;
   {
     BlockedEndingSignals blocked;
-    if (!write_all(fd, bytes) || fsync(fd) != 0 || ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 ||
+    if (!write_output(fd, bytes) || fsync(fd) != 0 || ftruncate(fd, static_cast<off_t>(bytes.size)) != 0 ||
         fsync(fd) != 0) {
       error = errno;
     }
@@ -307,7 +312,7 @@ void sync_folder(int dir_fd) {
 
 // Replaces (or makes) the regular file target, a real path with no links in its last
 // component; old is the existing file's status, or null for a new file.
-bool replace_file(const std::string& target, std::span<const uint8_t> bytes, const struct stat* old,
+bool replace_file(const std::string& target, const OutputBytes& bytes, const struct stat* old,
                   std::string* reason) {
   std::string directory, name;
   split_path(target, &directory, &name);
@@ -342,12 +347,12 @@ bool replace_file(const std::string& target, std::span<const uint8_t> bytes, con
 // A target that is not a regular file (a device, a named pipe): written as it is,
 // opened without waiting (a pipe without a reader fails at once with ENXIO) and then
 // switched to blocking writes, so a reader takes the whole output.
-bool write_to_special_file(const std::string& path, std::span<const uint8_t> bytes, std::string* reason) {
+bool write_to_special_file(const std::string& path, const OutputBytes& bytes, std::string* reason) {
   const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return fail(reason, errno);
   const int flags = fcntl(fd, F_GETFL);
   int error = 0;
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !write_all(fd, bytes)) error = errno;
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || !write_output(fd, bytes)) error = errno;
   if (close(fd) != 0 && error == 0) error = errno;
   return error == 0 ? true : fail(reason, error);
 }
@@ -359,7 +364,20 @@ void remove_temporary_files() {
   pending_temporary[0] = '\0';
 }
 
+namespace {
+
+bool write_span(void* context, int fd) {
+  return write_whole(fd, *static_cast<const std::span<const uint8_t>*>(context));
+}
+
+}  // namespace
+
 bool write_file_atomically(const std::string& path, std::span<const uint8_t> bytes, std::string* reason) {
+  OutputBytes output{bytes.size(), write_span, &bytes};
+  return write_file_atomically(path, output, reason);
+}
+
+bool write_file_atomically(const std::string& path, const OutputBytes& bytes, std::string* reason) {
   struct stat target;
   if (stat(path.c_str(), &target) != 0) {
     if (errno != ENOENT) return fail(reason, errno);
@@ -369,7 +387,7 @@ bool write_file_atomically(const std::string& path, std::span<const uint8_t> byt
       const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
       if (fd < 0) return fail(reason, errno);
       int error = 0;
-      if (!write_all(fd, bytes) || fsync(fd) != 0) error = errno;
+      if (!write_output(fd, bytes) || fsync(fd) != 0) error = errno;
       if (close(fd) != 0 && error == 0) error = errno;
       return error == 0 ? true : fail(reason, error);
     }

@@ -25,6 +25,24 @@ namespace garagegen {
 // was, and sets *reason to the system's reason (strerror text).
 bool write_file_atomically(const std::string& path, std::span<const uint8_t> bytes, std::string* reason);
 
+// Output made as it is written: its size in bytes, known before the first byte is made,
+// and a routine that writes all of it to a descriptor from its position, in order,
+// returning false with errno set when a write fails. The routine may be called more than
+// once for one file (when a way of writing it fails and another is tried); every call
+// writes the same bytes.
+struct OutputBytes {
+  uint64_t size;
+  bool (*write)(void* context, int fd);
+  void* context;
+};
+
+// write_file_atomically for output made as it is written, with every guarantee above.
+bool write_file_atomically(const std::string& path, const OutputBytes& bytes, std::string* reason);
+
+// Writes all of bytes to fd from its position, going on after interruptions and partial
+// writes. Returns false with errno set when a write fails.
+bool write_whole(int fd, std::span<const uint8_t> bytes);
+
 // Removes the named temporary file of a write that is under way, if there is one: for a
 // program's main that gives up in the middle (out of memory), and for the signals that
 // end a program. Safe to call from a signal handler.

@@ -428,6 +428,80 @@ TEST(WriteFileAtomically, NamedPipeWithoutAReaderFailsAtOnce) {
   EXPECT_EQ(total, big.size());
 }
 
+// Output made as it is written, in pieces of a few bytes: the numbers 0 .. pieces - 1 as
+// text, one a line; a failing one stops after half of them with "no space".
+struct PiecesOutput {
+  int pieces;
+  bool fails;
+  int calls = 0;
+};
+
+std::string pieces_text(int pieces) {
+  std::string text;
+  for (int i = 0; i < pieces; ++i) text += std::to_string(i) + "\n";
+  return text;
+}
+
+bool write_pieces(void* context, int fd) {
+  PiecesOutput& output = *static_cast<PiecesOutput*>(context);
+  ++output.calls;
+  for (int i = 0; i < output.pieces; ++i) {
+    if (output.fails && i == output.pieces / 2) {
+      errno = ENOSPC;
+      return false;
+    }
+    const std::string line = std::to_string(i) + "\n";
+    if (!write_whole(fd, bytes_of(line))) return false;
+  }
+  return true;
+}
+
+// Streamed output lands as a whole output does: a new file, a replaced one (a new inode,
+// the old mode), a dangling link's target and a pipe's reader all get every piece.
+TEST(WriteFileAtomically, OutputMadeAsItIsWrittenReachesEveryKindOfTarget) {
+  ScopedTempDir dir;
+  const std::string text = pieces_text(5000);
+  PiecesOutput output{5000, false};
+  const OutputBytes bytes{text.size(), write_pieces, &output};
+  std::string reason;
+
+  ASSERT_TRUE(write_file_atomically(dir.path + "/new.vxl", bytes, &reason)) << reason;
+  EXPECT_EQ(read_text(dir.path + "/new.vxl"), text);
+
+  const std::string old = dir.path + "/old.vxl";
+  write_text(old, "the old map");
+  chmod(old.c_str(), 0640);
+  struct stat before;
+  stat(old.c_str(), &before);
+  ASSERT_TRUE(write_file_atomically(old, bytes, &reason)) << reason;
+  EXPECT_EQ(read_text(old), text);
+  EXPECT_EQ(mode_of(old), 0640u);
+  struct stat after;
+  stat(old.c_str(), &after);
+  EXPECT_NE(before.st_ino, after.st_ino);
+
+  ASSERT_EQ(symlink("made.vxl", (dir.path + "/link.vxl").c_str()), 0);
+  ASSERT_TRUE(write_file_atomically(dir.path + "/link.vxl", bytes, &reason)) << reason;
+  EXPECT_EQ(read_text(dir.path + "/made.vxl"), text);
+  EXPECT_EQ(output.calls, 3);
+  EXPECT_EQ(entries(dir.path), (std::set<std::string>{"link.vxl", "made.vxl", "new.vxl", "old.vxl"}));
+}
+
+// Output that fails while it is made leaves the old file as it was, no temporary file,
+// and the reason of the failed write.
+TEST(WriteFileAtomically, OutputFailingAsItIsWrittenLeavesTheOldFile) {
+  ScopedTempDir dir;
+  const std::string path = dir.path + "/map.vxl";
+  write_text(path, "the good map");
+  PiecesOutput output{5000, true};
+  const OutputBytes bytes{pieces_text(5000).size(), write_pieces, &output};
+  std::string reason;
+  EXPECT_FALSE(write_file_atomically(path, bytes, &reason));
+  EXPECT_EQ(reason, "No space left on device");
+  EXPECT_EQ(read_text(path), "the good map");
+  EXPECT_EQ(entries(dir.path), std::set<std::string>{"map.vxl"});
+}
+
 // Several writers at once: each succeeds, the file is always one of the complete
 // versions, and no temporary file stays.
 TEST(WriteFileAtomically, ConcurrentWritersLeaveOneCompleteFile) {

@@ -1,6 +1,11 @@
 #include "world/map_writer.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -8,6 +13,7 @@
 #include "support/allocation.h"
 #include "support/byte_coding.h"
 #include "support/file_output.h"
+#include "support/ordered_blocks.h"
 #include "support/parallel_ranges.h"
 #include "world/column_bits.h"
 
@@ -129,6 +135,12 @@ struct EncodeRows {
   uint8_t* bytes;  // null while counting
 };
 
+// Writes the bytes of row y at out and returns the end.
+uint8_t* encode_row(const VoxelWorld& world, std::span<const uint64_t> columns, int y, uint8_t* out) {
+  for (int x = 0; x < kWorldX; ++x) out += encode_column_at<false>(world, columns, x, y, out);
+  return out;
+}
+
 void encode_rows(void* context, int first_row, int end_row) {
   EncodeRows& rows = *static_cast<EncodeRows*>(context);
   const std::span<const uint64_t> columns = solid_columns(*rows.world);
@@ -138,22 +150,103 @@ void encode_rows(void* context, int first_row, int end_row) {
       for (int x = 0; x < kWorldX; ++x) total += encode_column_at<true>(*rows.world, columns, x, y, nullptr);
       rows.row_bytes[y] = total;
     } else {
-      uint8_t* out = rows.bytes + rows.row_start[y];
-      for (int x = 0; x < kWorldX; ++x) out += encode_column_at<false>(*rows.world, columns, x, y, out);
+      encode_row(*rows.world, columns, y, rows.bytes + rows.row_start[y]);
     }
   }
 }
 
-}  // namespace
-
-std::vector<uint8_t> encode_map(const VoxelWorld& world) {
-  EncodeRows rows{&world, {}, {}, nullptr};
+// Counts the bytes of every row and where each starts in the file; returns the total.
+size_t count_rows(EncodeRows& rows) {
+  rows.bytes = nullptr;
   run_in_ranges(kWorldY, encode_rows, &rows);
   size_t total = 0;
   for (int y = 0; y < kWorldY; ++y) {
     rows.row_start[y] = total;
     total += rows.row_bytes[y];
   }
+  return total;
+}
+
+// The map as it is written: blocks of rows encoded on threads into a few reused slots and
+// written in file order as they are ready (run_blocks_in_order), so that encoding and
+// writing overlap and the whole map never sits in memory. Eight rows make a block of
+// about 160 KB; sixteen slots keep the encoders ahead of the writes.
+constexpr int kRowsPerBlock = 8;
+constexpr int kRowBlocks = kWorldY / kRowsPerBlock;
+constexpr int kBlockSlots = 16;
+static_assert(kWorldY % kRowsPerBlock == 0);
+
+struct StreamedMap {
+  EncodeRows rows{};
+  size_t slot_bytes = 0;  // the largest block
+  std::unique_ptr<uint8_t, decltype(&std::free)> slots{nullptr, &std::free};
+  int fd = -1;
+  int error = 0;                   // errno of a failed write, 0 while none failed
+  std::atomic<size_t> written{0};  // bytes written so far
+  std::atomic<size_t> handed{0};   // bytes handed to the disk so far
+};
+
+// Hand the disk at least this much at a time.
+constexpr size_t kHandOver = size_t{1} << 20;
+
+int first_row(int block) { return block * kRowsPerBlock; }
+
+size_t block_bytes(const EncodeRows& rows, int block) {
+  const int end = first_row(block + 1);
+  const size_t end_byte = end < kWorldY ? rows.row_start[end] : rows.row_start[kWorldY - 1] + rows.row_bytes[kWorldY - 1];
+  return end_byte - rows.row_start[first_row(block)];
+}
+
+uint8_t* slot_start(StreamedMap& map, int slot) { return map.slots.get() + static_cast<size_t>(slot) * map.slot_bytes; }
+
+// Hands what has been written since the last time to the disk (sync_file_range), so that
+// the sync at the end has little left to wait for. The encoders do it between blocks, off
+// the thread that writes; the one that claims a stretch hands it over. Only advice: a pipe
+// or a device refuses it, and the sync makes the file durable either way.
+void hand_written_to_disk(StreamedMap& map) {
+  const size_t written = map.written.load();
+  size_t handed = map.handed.load();
+  if (written - handed < kHandOver || !map.handed.compare_exchange_strong(handed, written)) return;
+  const int advised =
+      sync_file_range(map.fd, static_cast<off_t>(handed), static_cast<off_t>(written - handed), SYNC_FILE_RANGE_WRITE);
+  (void)advised;
+}
+
+void encode_block(void* context, int block, int slot) {
+  StreamedMap& map = *static_cast<StreamedMap*>(context);
+  hand_written_to_disk(map);
+  const std::span<const uint64_t> columns = solid_columns(*map.rows.world);
+  uint8_t* out = slot_start(map, slot);
+  for (int y = first_row(block); y < first_row(block + 1); ++y) out = encode_row(*map.rows.world, columns, y, out);
+}
+
+bool write_block(void* context, int block, int slot) {
+  StreamedMap& map = *static_cast<StreamedMap*>(context);
+  const size_t bytes = block_bytes(map.rows, block);
+  if (!write_whole(map.fd, std::span<const uint8_t>(slot_start(map, slot), bytes))) {
+    map.error = errno;
+    return false;
+  }
+  map.written.store(map.rows.row_start[first_row(block)] + bytes);
+  return true;
+}
+
+bool write_streamed_map(void* context, int fd) {
+  StreamedMap& map = *static_cast<StreamedMap*>(context);
+  map.fd = fd;
+  map.error = 0;
+  map.written.store(0);
+  map.handed.store(0);
+  const bool written = run_blocks_in_order(OrderedBlocks{kRowBlocks, kBlockSlots, encode_block, write_block, &map});
+  if (!written) errno = map.error;
+  return written;
+}
+
+}  // namespace
+
+std::vector<uint8_t> encode_map(const VoxelWorld& world) {
+  EncodeRows rows{&world, {}, {}, nullptr};
+  const size_t total = count_rows(rows);
   std::vector<uint8_t> bytes;
   if (!resize_without_throwing(bytes, total)) return {};
   rows.bytes = bytes.data();
@@ -163,14 +256,18 @@ std::vector<uint8_t> encode_map(const VoxelWorld& world) {
 
 bool write_map(const VoxelWorld& world, const std::string& path, std::string* reason, int64_t* written_bytes,
                bool* no_memory) {
-  std::vector<uint8_t> bytes = encode_map(world);
-  if (bytes.empty()) {
+  StreamedMap map;
+  map.rows.world = &world;
+  const size_t total = count_rows(map.rows);
+  for (int block = 0; block < kRowBlocks; ++block) map.slot_bytes = std::max(map.slot_bytes, block_bytes(map.rows, block));
+  map.slots.reset(static_cast<uint8_t*>(std::malloc(map.slot_bytes * kBlockSlots)));
+  if (!map.slots) {
     if (no_memory) *no_memory = true;
     if (reason) *reason = "not enough memory for the map";
     return false;
   }
-  if (!write_file_atomically(path, bytes, reason)) return false;
-  if (written_bytes) *written_bytes = static_cast<int64_t>(bytes.size());
+  if (!write_file_atomically(path, OutputBytes{total, write_streamed_map, &map}, reason)) return false;
+  if (written_bytes) *written_bytes = static_cast<int64_t>(total);
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "world/map_writer.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <random>
 #include <string>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scoped_temp_dir.h"
 #include "world/map_reader.h"
 
 namespace garagegen {
@@ -272,6 +275,16 @@ TEST_F(MapWriterTest, RandomWorldsMatchTheReferenceAndReadBack) {
 
     std::string reason;
     ASSERT_TRUE(read_map(map, other_, &reason)) << reason;
+    // The map written in blocks as it is encoded is the same bytes.
+    {
+      ScopedTempDir dir;
+      int64_t written = 0;
+      ASSERT_TRUE(write_map(world_, dir.path + "/map.vxl", &reason, &written)) << reason;
+      EXPECT_EQ(written, static_cast<int64_t>(expected.size()));
+      std::ifstream in(dir.path + "/map.vxl", std::ios::binary);
+      const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_TRUE(file == expected);
+    }
     // Both worlds in drawing order: the decoded one has the solid voxels of the drawn one
     // and the colours that the file stores.
     int hidden_tops = 0;
