@@ -97,18 +97,16 @@ std::span<const T> items_of(const GrowingList<T>& list) {
 }
 
 // The words a search works in, all 0 before and after it: per column the places reached so
-// far and the places whose distance is asked for, and a bit per column that holds some.
+// far, and a bit per column that holds a place whose distance is asked for.
 struct SearchWords {
   uint64_t* reached;
-  uint64_t* wanted;
   uint64_t* wanted_columns;
 };
 
 SearchWords words_of(WalkSearchSpace& space) {
   space.reached.resize(kColumnCount);
-  space.wanted.resize(kColumnCount);
   space.wanted_columns.resize(kColumnCount / 64);
-  return SearchWords{space.reached.data(), space.wanted.data(), space.wanted_columns.data()};
+  return SearchWords{space.reached.data(), space.wanted_columns.data()};
 }
 
 // Breadth first from the places seeds (bits that are places): visit(distance, level) sees
@@ -204,7 +202,6 @@ bool find_distances(std::span<const uint64_t> solid, std::span<const LevelColumn
     const MetaPlace& t = targets[i];
     if (!is_place(solid, t)) continue;
     keys[keyed++] = {uint64_t{word_of(t)} * kWorldZ + static_cast<uint64_t>(t.z), i};
-    words.wanted[word_of(t)] |= uint64_t{1} << t.z;
     words.wanted_columns[word_of(t) / 64] |= uint64_t{1} << (word_of(t) % 64);
   }
   const auto first_key = keys.get(), last_key = keys.get() + keyed;
@@ -214,16 +211,17 @@ bool find_distances(std::span<const uint64_t> solid, std::span<const LevelColumn
   if (left > 0) {
     enough = search_levels(solid, seeds, backward, words.reached, may_throw, [&](int distance, std::span<const LevelColumn> level) {
       for (const LevelColumn& at : level) {
-        // Most columns hold no target: their bit in a small map of the columns says so
-        // without a read of their word.
+        // Most columns hold no target: their bit in a small map of the columns says so.
+        // The few that do find their targets among the sorted keys; a place is first
+        // reached at one level only, so each target is found once.
         const size_t c = static_cast<size_t>(at.column);
         if (((words.wanted_columns[c / 64] >> (c % 64)) & 1) == 0) continue;
-        uint64_t hits = at.bits & words.wanted[c];
-        while (hits != 0) {
-          const uint64_t key = static_cast<uint64_t>(at.column) * kWorldZ + static_cast<uint64_t>(std::countr_zero(hits));
-          hits &= hits - 1;
-          auto first = std::lower_bound(first_key, last_key, Key{key, 0});
-          for (; first != last_key && first->first == key; ++first, --left) distances[first->second] = distance;
+        const uint64_t column_key = uint64_t{c} * kWorldZ;
+        for (auto key = std::lower_bound(first_key, last_key, Key{column_key, 0});
+             key != last_key && key->first < column_key + kWorldZ; ++key) {
+          if (((at.bits >> (key->first - column_key)) & 1) == 0) continue;
+          distances[key->second] = distance;
+          --left;
         }
       }
       return left > 0;
@@ -231,7 +229,6 @@ bool find_distances(std::span<const uint64_t> solid, std::span<const LevelColumn
   }
   for (auto key = first_key; key != last_key; ++key) {
     const size_t c = static_cast<size_t>(key->first / kWorldZ);
-    words.wanted[c] = 0;
     words.wanted_columns[c / 64] = 0;
   }
   return enough;
@@ -285,14 +282,14 @@ struct SearchRun {
 // throws.
 void run_searches(void* context, int begin, int end) {
   const SearchRun& run = *static_cast<const SearchRun*>(context);
-  constexpr size_t kWords = 2 * size_t{kColumnCount} + kColumnCount / 64;
+  constexpr size_t kWords = size_t{kColumnCount} + kColumnCount / 64;
   const std::unique_ptr<uint64_t[]> words(new (std::nothrow) uint64_t[kWords]());
   for (int i = begin; i < end; ++i) {
     WalkSearch& search = run.searches[static_cast<size_t>(i)];
     LevelColumn seed;
     run.short_of_memory[i] =
         !words || !find_distances(run.solid, seed_of(run.solid, search.from, seed), search.targets, search.backward,
-                                  SearchWords{words.get(), words.get() + kColumnCount, words.get() + 2 * kColumnCount},
+                                  SearchWords{words.get(), words.get() + kColumnCount},
                                   false, search.distances.data());
   }
 }

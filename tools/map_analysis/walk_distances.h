@@ -14,13 +14,12 @@ namespace garagegen {
 
 inline constexpr int kNoWalk = -1;  // a distance where no walk leads
 
-// Working memory of the searches (two words per column of the map and a bit), kept from
-// one search to the next so that each costs only the columns it visits; all 0 between
+// Working memory of the searches (a word per column of the map and a bit), kept from one
+// search to the next so that each costs only the columns it visits; all 0 between
 // searches. A search given none makes its own.
 struct WalkSearchSpace {
   std::vector<uint64_t> reached;         // per column, the places reached so far
-  std::vector<uint64_t> wanted;          // per column, the places whose distance is asked for
-  std::vector<uint64_t> wanted_columns;  // bit c: column c holds some (kColumnCount bits)
+  std::vector<uint64_t> wanted_columns;  // bit c: column c holds a place whose distance is asked for
 };
 
 // The walking distance between the places of from and each of targets, in targets' order:

@@ -133,6 +133,30 @@ TEST(WalkingDistances, AgreeWithAPlainBreadthFirstSearch) {
   }
 }
 
+// Targets listed more than once, in no order, beside ones that are no place: each entry
+// gets the plain search's distance of its place, however often and wherever it stands.
+TEST(WalkingDistances, TargetsGivenTwiceOrOutOfOrderEachGetTheirDistance) {
+  const MaskWorld world = random_world(9, true);
+  const PlainWalkGraph graph = plain_walk_graph(world, kCorner);
+  const std::vector<MetaPlace> all = places_of(graph);
+  std::vector<MetaPlace> targets;
+  std::vector<size_t> place_of;  // per target, its place in all; all.size() for no place
+  for (size_t k = 0; k < 3 * all.size(); ++k) {
+    const size_t i = (k * 7919) % all.size();  // each place three times, scattered
+    targets.push_back(all[i]);
+    place_of.push_back(i);
+    if (k % 5 == 0) {
+      targets.push_back(MetaPlace{all[i].x, all[i].y, 63});  // nothing stands on the top voxel here
+      place_of.push_back(all.size());
+    }
+  }
+  const std::vector<int> plain = plain_distances(graph, 0, false);
+  const std::vector<int> found = walking_distances_from(world.solid, all[0], targets);
+  ASSERT_EQ(found.size(), targets.size());
+  for (size_t t = 0; t < targets.size(); ++t)
+    EXPECT_EQ(found[t], place_of[t] < all.size() ? plain[place_of[t]] : kNoWalk) << "target " << t;
+}
+
 // Many searches at once, forward and backward, on threads: each gives what the plain
 // search gives, whatever the thread it ran on; a search from no place reaches nothing, one
 // without targets gives no distance.
