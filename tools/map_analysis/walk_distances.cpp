@@ -83,15 +83,6 @@ inline bool push(GrowingList<T>& list, const T& item) {
 }
 
 template <typename T>
-bool append(GrowingList<T>& list, std::span<const T> items) {
-  while (list.capacity - list.size < items.size())
-    if (!grow(list)) return false;
-  std::copy(items.begin(), items.end(), list.items.get() + list.size);
-  list.size += items.size();
-  return true;
-}
-
-template <typename T>
 std::span<const T> items_of(const GrowingList<T>& list) {
   return std::span<const T>(list.items.get(), list.size);
 }
@@ -315,6 +306,37 @@ bool run_walk_searches(std::span<const uint64_t> solid, std::span<WalkSearch> se
 
 namespace {
 
+// Every level of a search, one after the other, each entry's column and places in arrays of
+// their own (12 bytes an entry, not 16 with a LevelColumn's padding) and in chunks that are
+// never moved: a list grown by copying held one and a half times its size while it grew,
+// and a page's four routes at once each keep about half a million entries. A search's
+// levels hold each place once, so at most 16 entries a column.
+struct LevelStore {
+  static constexpr size_t kChunk = size_t{1} << 16;
+  static constexpr size_t kChunks = 16 * size_t{kColumnCount} / kChunk + 1;
+  bool may_throw = true;
+  size_t size = 0;
+  std::unique_ptr<int32_t[]> columns[kChunks];
+  std::unique_ptr<uint64_t[]> bits[kChunks];
+};
+
+// Adds level to the store; false when the memory cannot be had (as new_items gives it).
+bool append(LevelStore& store, std::span<const LevelColumn> level) {
+  for (const LevelColumn& at : level) {
+    const size_t chunk = store.size / LevelStore::kChunk, k = store.size % LevelStore::kChunk;
+    if (k == 0) {
+      if (chunk >= LevelStore::kChunks) return false;
+      store.columns[chunk].reset(new_items<int32_t>(LevelStore::kChunk, store.may_throw));
+      store.bits[chunk].reset(new_items<uint64_t>(LevelStore::kChunk, store.may_throw));
+      if (!store.columns[chunk] || !store.bits[chunk]) return false;
+    }
+    store.columns[chunk][k] = at.column;
+    store.bits[chunk][k] = at.bits;
+    ++store.size;
+  }
+  return true;
+}
+
 // The shortest walk from from to to (both places) as shortest_walk gives it, into walk
 // (left empty when no walk leads there), searched in reached (all 0 before and after).
 // Every level of the search is kept, one after the other in one list, to be taken back
@@ -323,8 +345,8 @@ bool find_walk(std::span<const uint64_t> solid, MetaPlace from, MetaPlace to, ui
                GrowingList<MetaPlace>& walk) {
   const int goal = column_mask_index(to.x, to.y);
   const uint64_t goal_bit = uint64_t{1} << to.z;
-  GrowingList<LevelColumn> levels;  // every level, one after the other
-  GrowingList<size_t> starts;       // where each level starts in levels
+  LevelStore levels;           // every level, one after the other
+  GrowingList<size_t> starts;  // where each level starts in levels
   levels.may_throw = starts.may_throw = walk.may_throw = may_throw;
   bool found = false, enough = true;
   LevelColumn seed;
@@ -349,8 +371,9 @@ bool find_walk(std::span<const uint64_t> solid, MetaPlace from, MetaPlace to, ui
     const int neighbours = neighbours_of(c, next);
     uint64_t there[4] = {0, 0, 0, 0};  // the places of level l - 1 in each neighbouring column
     for (size_t k = starts.items[l - 1]; k < starts.items[l]; ++k) {
-      const LevelColumn& at = levels.items[k];
-      for (int i = 0; i < neighbours; ++i) there[i] |= at.column == next[i] ? at.bits : 0;
+      const int column = levels.columns[k / LevelStore::kChunk][k % LevelStore::kChunk];
+      const uint64_t bits = levels.bits[k / LevelStore::kChunk][k % LevelStore::kChunk];
+      for (int i = 0; i < neighbours; ++i) there[i] |= column == next[i] ? bits : 0;
     }
     for (int i = 0; i < neighbours; ++i) {
       const uint64_t leading = one_move(solid, c, uint64_t{1} << after.z, next[i], true) & there[i];

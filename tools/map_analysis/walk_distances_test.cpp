@@ -217,5 +217,29 @@ TEST(RunRouteSearches, EachGivesTheWalkThatShortestWalkGives) {
   EXPECT_FALSE(run_route_searches(std::vector<uint64_t>(5), none));
 }
 
+// A walk across the whole world, off a deck over half of it and on along the ground: the
+// search's levels hold a few hundred thousand entries before it ends, in several of the
+// chunks that keep them, and the walk taken back through them is a shortest one, on the
+// threads as alone.
+TEST(ShortestWalk, AcrossTheWholeWorldThroughLevelsOfManyChunks) {
+  MaskWorld world;
+  fill(world, 0, 511, 0, 511, 0, 0);    // the ground, its places at z 0
+  fill(world, 0, 255, 0, 511, 10, 10);  // a deck over x 0-255, its places at z 10: a fall of 10 off its edge
+  const MetaPlace from{0, 0, 10}, to{511, 511, 0};
+  std::vector<WalkRoute> routes = {WalkRoute{from, to, {}}, WalkRoute{to, from, {}}};
+  ASSERT_TRUE(run_route_searches(world.solid, routes));
+  const std::vector<MetaPlace> alone = shortest_walk(world.solid, from, to);
+  ASSERT_FALSE(alone.empty());
+  const std::vector<int> plain = walking_distances_from(world.solid, from, std::vector<MetaPlace>{to});
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0], 511 + 511) << "one move a column, the fall off the deck's edge included";
+  EXPECT_EQ(alone.size(), static_cast<size_t>(plain[0]) + 1);
+  EXPECT_TRUE(is_walk(world, alone));
+  ASSERT_EQ(routes[0].walk.size(), alone.size());
+  for (size_t p = 0; p < alone.size(); ++p)
+    EXPECT_TRUE(routes[0].walk[p].x == alone[p].x && routes[0].walk[p].y == alone[p].y && routes[0].walk[p].z == alone[p].z);
+  EXPECT_TRUE(routes[1].walk.empty()) << "no move climbs from the ground onto the deck";
+}
+
 }  // namespace
 }  // namespace garagegen
