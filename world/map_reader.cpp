@@ -22,10 +22,17 @@ std::string format(const char* pattern, int a = 0, int b = 0, int c = 0, int d =
   return text;
 }
 
+// How reading a column ended.
+enum class ColumnRead {
+  kDone,     // the column is whole and keeps every rule
+  kRefused,  // it breaks a rule, or the map ends inside it: *reason says which
+  kShort,    // the bytes at hand end inside it, and more are to come
+};
+
 // Prefixes a rule's text with the column and span it was found in.
-bool refuse(std::string* reason, int x, int y, int span, const std::string& rule) {
+ColumnRead refuse(std::string* reason, int x, int y, int span, const std::string& rule) {
   if (reason) *reason = format("column (%d, %d), span %d: ", x, y, span) + rule;
-  return false;
+  return ColumnRead::kRefused;
 }
 
 // Bits first..first + count - 1 of a column word. REQUIRES: 0 <= first, 0 <= count,
@@ -34,19 +41,14 @@ inline uint64_t bit_run(int first, int count) {
   return count == 0 ? 0 : (~uint64_t{0} >> (64 - count)) << first;
 }
 
-// How reading a column ended.
-enum class ColumnRead {
-  kDone,     // the column is whole and keeps every rule
-  kRefused,  // it breaks a rule, or the map ends inside it: *reason says which
-  kShort,    // the bytes at hand end inside it, and more are to come
-};
-
 // Decodes the spans of column (x, y) starting at bytes[*pos] into its solid word (which
 // must be 0), the colours the file stores (color[z] for each bit z set in *coloured, which
 // must be 0) and advances *pos past the column, counting its spans in *spans. The file
 // counts z from the top; the column is kept the way it is drawn, so file z lands at 63 - z.
 // When the bytes end inside the column they are the map's end when at_end, and refused as
 // such; otherwise more are to come and the column is kShort, *pos and *reason untouched.
+// Without kColours the colours are only stepped over (color and *coloured left alone).
+template <bool kColours>
 ColumnRead read_column(std::span<const uint8_t> bytes, size_t* pos, bool at_end, int x, int y, uint64_t* solid,
                        uint64_t* coloured, VoxelColor* color, int* spans, std::string* reason) {
   // What the previous span leaves for this one: its S, its E and its bottom colours.
@@ -55,50 +57,45 @@ ColumnRead read_column(std::span<const uint8_t> bytes, size_t* pos, bool at_end,
   size_t at = *pos;
   for (int span = 0;; ++span) {
     const std::optional<SpanHeader> fields = span_header_at(bytes, at);
-    if (!fields) {
-      if (!at_end) return ColumnRead::kShort;
-      refuse(reason, x, y, span, "the file ends inside the span header");
-      return ColumnRead::kRefused;
-    }
+    if (!fields) return at_end ? refuse(reason, x, y, span, "the file ends inside the span header") : ColumnRead::kShort;
     const uint8_t* header = bytes.data() + at;
     const int n = fields->n, s = fields->s, e = fields->e, a = fields->a;
-    std::string rule;
-    if (span == 0 && a != 0) rule = format("the first span has A = %d, not 0", a);
-    else if (span > 0 && a - bottom_count < previous_e + 1)
-      rule = format("A = %d with %d bottom ", a, bottom_count) + noun_for(bottom_count, "colour") +
-             format(" overlaps the previous top run (A - %d must be at least E + 1 = %d)", bottom_count,
-                    previous_e + 1);
-    else if (span > 0 && a <= previous_s) rule = format("A = %d is not more than the previous S = %d", a, previous_s);
-    else if (s > 64) rule = format("S = %d is more than 64", s);
-    else if (e > 63) rule = format("E = %d is more than 63", e);
-    else if (e < s - 1) rule = format("E = %d is less than S - 1 = %d", e, s - 1);
-    else if (s < a) rule = format("S = %d is less than A = %d", s, a);
-    else if (s == 64 && (e != 63 || n != 0))
-      rule = format("S = 64 needs E = 63 and N = 0, not E = %d and N = %d", e, n);
-    if (!rule.empty()) {
-      refuse(reason, x, y, span, rule);
-      return ColumnRead::kRefused;
+    if (span == 0 && a != 0) return refuse(reason, x, y, span, format("the first span has A = %d, not 0", a));
+    if (span > 0) {
+      if (a - bottom_count < previous_e + 1)
+        return refuse(reason, x, y, span,
+                      format("A = %d with %d bottom ", a, bottom_count) + noun_for(bottom_count, "colour") +
+                          format(" overlaps the previous top run (A - %d must be at least E + 1 = %d)", bottom_count,
+                                 previous_e + 1));
+      if (a <= previous_s)
+        return refuse(reason, x, y, span, format("A = %d is not more than the previous S = %d", a, previous_s));
     }
+    if (s > 64) return refuse(reason, x, y, span, format("S = %d is more than 64", s));
+    if (e > 63) return refuse(reason, x, y, span, format("E = %d is more than 63", e));
+    if (e < s - 1) return refuse(reason, x, y, span, format("E = %d is less than S - 1 = %d", e, s - 1));
+    if (s < a) return refuse(reason, x, y, span, format("S = %d is less than A = %d", s, a));
+    if (s == 64 && (e != 63 || n != 0))
+      return refuse(reason, x, y, span, format("S = 64 needs E = 63 and N = 0, not E = %d and N = %d", e, n));
     if (span > 0) {
       // Everything from the previous S down to just above A is solid; the bottom colours
       // end just above A.
       *solid |= bit_run(64 - a, a - previous_s);
-      for (int i = 0; i < bottom_count; ++i) color[63 - (a - bottom_count + i)] = decode_fixed32(bottom_colours + 4 * i);
-      *coloured |= bit_run(64 - a, bottom_count);
+      if constexpr (kColours) {
+        for (int i = 0; i < bottom_count; ++i) color[63 - (a - bottom_count + i)] = decode_fixed32(bottom_colours + 4 * i);
+        *coloured |= bit_run(64 - a, bottom_count);
+      }
     }
     const int top_count = e - s + 1;
-    if (n != 0 && n - 1 < top_count) {
-      refuse(reason, x, y, span, format("N = %d is too small for %d top ", n, top_count) + noun_for(top_count, "colour"));
-      return ColumnRead::kRefused;
-    }
+    if (n != 0 && n - 1 < top_count)
+      return refuse(reason, x, y, span,
+                    format("N = %d is too small for %d top ", n, top_count) + noun_for(top_count, "colour"));
     const size_t length = span_length(*fields);
-    if (bytes.size() - at < length) {
-      if (!at_end) return ColumnRead::kShort;
-      refuse(reason, x, y, span, "the file ends inside the span's colours");
-      return ColumnRead::kRefused;
+    if (bytes.size() - at < length)
+      return at_end ? refuse(reason, x, y, span, "the file ends inside the span's colours") : ColumnRead::kShort;
+    if constexpr (kColours) {
+      for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = decode_fixed32(header + 4 + 4 * i);
+      if (top_count > 0) *coloured |= bit_run(64 - s - top_count, top_count);
     }
-    for (int i = 0; i < top_count; ++i) color[63 - (s + i)] = decode_fixed32(header + 4 + 4 * i);
-    if (top_count > 0) *coloured |= bit_run(64 - s - top_count, top_count);
     at += length;
     if (n == 0) {
       *solid |= bit_run(0, 64 - s);
@@ -126,24 +123,41 @@ struct MapDecode {
 // ends inside it (kRefused, the world holding it as far as it was read), or, with more
 // bytes to come (at_end false), the bytes end inside one (kShort, *pos at its start and the
 // world without it).
+template <bool kColours>
 ColumnRead decode_columns(std::span<const uint8_t> bytes, size_t* pos, bool at_end, MapDecode& decode,
-                          VoxelWorld& world, bool colours, std::string* reason) {
-  for (; decode.columns < kColumnCount; ++decode.columns) {
-    const int x = decode.columns % kWorldX, y = decode.columns / kWorldX;
+                          VoxelWorld& world, std::string* reason) {
+  // Worked on in a copy: the world's bytes stored on the way could alias decode's fields,
+  // which would then be loaded again after every column.
+  MapDecode at = decode;
+  size_t next = *pos;
+  ColumnRead read = ColumnRead::kDone;
+  for (; at.columns < kColumnCount; ++at.columns) {
+    // columns is never negative: as unsigned the place is a mask and a shift.
+    const int x = static_cast<int>(static_cast<unsigned>(at.columns) % kWorldX);
+    const int y = static_cast<int>(static_cast<unsigned>(at.columns) / kWorldX);
     uint64_t solid = 0, coloured = 0;
     VoxelColor color[kWorldZ];
     int spans = 0;
-    const ColumnRead read = read_column(bytes, pos, at_end, x, y, &solid, &coloured, color, &spans, reason);
-    if (read == ColumnRead::kShort) return read;
-    if (colours) set_column(world, x, y, solid, coloured, color);
+    read = read_column<kColours>(bytes, &next, at_end, x, y, &solid, &coloured, color, &spans, reason);
+    if (read == ColumnRead::kShort) break;
+    if constexpr (kColours) set_column(world, x, y, solid, coloured, color);
     else set_solid_column(world, x, y, solid);
-    if (read == ColumnRead::kRefused) return read;
-    if (spans > decode.max_spans) {
-      decode.max_spans = spans;
-      decode.max_spans_at = decode.columns;
+    if (read == ColumnRead::kRefused) break;
+    if (spans > at.max_spans) {
+      at.max_spans = spans;
+      at.max_spans_at = at.columns;
     }
   }
-  return ColumnRead::kDone;
+  decode = at;
+  *pos = next;
+  return read;
+}
+
+// decode_columns with the colours stored (colours true) or only the solid flags.
+ColumnRead decode_columns(std::span<const uint8_t> bytes, size_t* pos, bool at_end, MapDecode& decode,
+                          VoxelWorld& world, bool colours, std::string* reason) {
+  return colours ? decode_columns<true>(bytes, pos, at_end, decode, world, reason)
+                 : decode_columns<false>(bytes, pos, at_end, decode, world, reason);
 }
 
 std::string bytes_after_text(int64_t extra) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,17 +259,17 @@ MapReading read_through_pipe(const Bytes& bytes, size_t zeros, size_t block, Vox
 }
 
 // Columns of many lengths, so that the pieces end at every kind of place in them: boxes of
-// 300 colours (more than a byte numbers) at heights that leave up to a dozen spans.
+// some 500 colours (more than a byte numbers) at heights that leave up to a dozen spans.
 void draw_varied_columns(VoxelWorld& world) {
   uint32_t state = 12345;
   auto next = [&state](int below) {
     state = state * 1664525u + 1013904223u;
     return static_cast<int>((state >> 8) % static_cast<uint32_t>(below));
   };
-  for (int box = 0; box < 400; ++box) {
+  for (int box = 0; box < 700; ++box) {
     const int x = next(512), y = next(512), z = next(60);
     fill_box(world, x, std::min(511, x + next(90)), y, std::min(511, y + next(90)), z, z + next(4),
-             0x80000000u | static_cast<VoxelColor>(next(300) * 0x010203));
+             0x80000000u | static_cast<VoxelColor>(next(1000) * 0x010203));
   }
 }
 
@@ -295,6 +296,22 @@ TEST_F(MapReaderTest, ReadingInPiecesGivesWhatReadMapGives) {
   VoxelWorld whole = make_voxel_world();
   std::string reason;
   ASSERT_TRUE(read_map(map, whole, &reason)) << reason;
+  // Against the world drawn: the same solid voxels, every colour read the one drawn, and
+  // every surface voxel with its colour (more than a byte's worth of colours: wide cells).
+  int wrong = 0;
+  std::set<VoxelColor> colours;
+  for (int x = 0; x < kWorldX; ++x) {
+    for (int y = 0; y < kWorldY; ++y) {
+      if (solid_column(drawn, x, y) != solid_column(whole, x, y)) ++wrong;
+      for (int z = 0; z < kWorldZ; ++z) {
+        const VoxelColor got = voxel_color(whole, x, y, z), want = voxel_color(drawn, x, y, z);
+        if ((got != 0 || is_surface_voxel(drawn, x, y, z)) && got != want) ++wrong;
+        if (got != 0) colours.insert(got);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(colours.size(), 255u);
   // The spans of each column counted plainly, the first of the longest kept.
   int most = 0, most_at = 0;
   size_t pos = 0;

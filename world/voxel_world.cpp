@@ -177,6 +177,22 @@ inline size_t first_cell(int x, int y) { return static_cast<size_t>(x + y * kWor
 // The bits z0..z1 of a column word. REQUIRES: 0 <= z0 <= z1 < 64.
 inline uint64_t run_bits(int z0, int z1) { return (~uint64_t{0} >> (63 - z1)) & (~uint64_t{0} << z0); }
 
+// set_column's cells while they are one byte: the column's 64 cells are made in a block of
+// its own and stored at once. (Each byte stored into the world might alias anything, so
+// storing cell by cell would make the compiler load the palette again after each.) False,
+// the world's cells untouched, when a new colour widens the cells on the way.
+inline bool set_narrow_cells(VoxelWorld& world, size_t first, uint64_t coloured, const VoxelColor colours[kWorldZ]) {
+  uint8_t column[kWorldZ] = {};
+  for (; coloured != 0; coloured &= coloured - 1) {
+    const int z = __builtin_ctzll(coloured);
+    const uint32_t value = cell_value(world, colours[z]);
+    if (world.cell_bytes != 1) return false;
+    column[z] = static_cast<uint8_t>(value);
+  }
+  std::memcpy(world.cells.get() + first, column, kWorldZ);
+  return true;
+}
+
 }  // namespace
 
 void WorldBlockDeleter::operator()(void* block) const {
@@ -223,7 +239,9 @@ void paint_voxel(VoxelWorld& world, int x, int y, int z, VoxelColor colour) {
 }
 
 void set_column(VoxelWorld& world, int x, int y, uint64_t solid, uint64_t coloured, const VoxelColor colours[kWorldZ]) {
+  column_words(world)[column_index(x, y)] = solid;
   const size_t first = first_cell(x, y);
+  if (world.cell_bytes == 1 && set_narrow_cells(world, first, coloured, colours)) return;
   uint8_t* cells = world.cells.get();
   switch (world.cell_bytes) {
     case 1:
@@ -238,12 +256,8 @@ void set_column(VoxelWorld& world, int x, int y, uint64_t solid, uint64_t colour
   }
   for (; coloured != 0; coloured &= coloured - 1) {
     const int z = __builtin_ctzll(coloured);
-    const uint32_t value = cell_value(world, colours[z]);
-    const size_t cell = first + static_cast<size_t>(z);
-    if (world.cell_bytes == 1) cells[cell] = static_cast<uint8_t>(value);
-    else store_cells(world, cell, 1, value);
+    store_cells(world, first + static_cast<size_t>(z), 1, cell_value(world, colours[z]));
   }
-  column_words(world)[column_index(x, y)] = solid;
 }
 
 void set_solid_column(VoxelWorld& world, int x, int y, uint64_t solid) { column_words(world)[column_index(x, y)] = solid; }
