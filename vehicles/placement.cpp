@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "support/number_format.h"
 
@@ -70,40 +71,98 @@ VoxelColor tint_color(VoxelColor c, const RecolorFactors& factors) {
   return 0x80000000u + (tr << 16) + (tg << 8) + tb;
 }
 
-void stamp_vehicle(VoxelWorld& world, const VehicleModel& model, int32_t x, int32_t y, int32_t base_z, int32_t facing,
-                   int32_t ground_z, const RecolorFactors* factors) {
+namespace {
+
+// A model's coloured cells, column by column (x outer, y inner, z ascending, the order of
+// its grid): a model is mostly empty cells, and a garage stamps each model a few dozen
+// times, so the cells are listed once and each stamp visits only these.
+struct ModelCell {
+  int32_t k;  // the cell's layer, 0 = the bottom
+  VoxelColor colour;
+};
+struct ModelColumns {
+  std::vector<uint32_t> first;  // column i * ysize + j: its cells are first[c] .. first[c + 1] - 1
+  std::vector<ModelCell> cells;
+};
+
+ModelColumns list_model_columns(const VehicleModel& model) {
+  ModelColumns columns;
+  columns.first.reserve(static_cast<size_t>(model.xsize) * static_cast<size_t>(model.ysize) + 1);
+  for (int32_t i = 0; i < model.xsize; ++i) {
+    for (int32_t j = 0; j < model.ysize; ++j) {
+      columns.first.push_back(static_cast<uint32_t>(columns.cells.size()));
+      const VoxelColor* cells = &model.voxels[model_cell_index(model, i, j, 0)];
+      for (int32_t k = 0; k < model.zsize; ++k) {
+        if (cells[k] != 0) columns.cells.push_back({k, cells[k]});
+      }
+    }
+  }
+  columns.first.push_back(static_cast<uint32_t>(columns.cells.size()));
+  return columns;
+}
+
+// How many model columns ahead stamp_columns asks for the world's memory.
+constexpr int kPrefetchAhead = 4;
+
+// stamp_vehicle from the model's listed cells, one world column at a time: the same voxels
+// with the same colours. The bottom cell fills the air from ground_z up to base_z as it
+// was before the column is written; the higher cells lie above base_z, so they never meet
+// those voxels and the order within a column does not show.
+void stamp_columns(VoxelWorld& world, const VehicleModel& model, const ModelColumns& columns, int32_t x, int32_t y,
+                   int32_t base_z, int32_t facing, int32_t ground_z, const RecolorFactors* factors) {
   const FacingRow& row = facing_row(facing);
   int64_t ox = 0, oy = 0;
   placement_origin(model, x, y, row, &ox, &oy);
+  // The voxels the bottom layer may fill: ground_z (at least 0) to base_z (at most 62).
+  const int64_t lo = std::max<int64_t>(ground_z, 0), hi = std::min<int64_t>(base_z, kTopWritableZ);
+  const uint64_t floor_reach = lo <= hi ? (~uint64_t{0} >> (63 - hi)) & (~uint64_t{0} << lo) : 0;
+  size_t column = 0;
   for (int32_t i = 0; i < model.xsize; ++i) {
-    for (int32_t j = 0; j < model.ysize; ++j) {
+    for (int32_t j = 0; j < model.ysize; ++j, ++column) {
+      const uint32_t first = columns.first[column], end = columns.first[column + 1];
+      if (first == end) continue;
       const int64_t wx = ox + int64_t{row.a} * i + int64_t{row.b} * j;
       const int64_t wy = oy + int64_t{row.c} * i + int64_t{row.d} * j;
+      // The world's columns under a vehicle were drawn long ago and lie 32 KiB apart when
+      // the model's rows run along y: the column a few steps on is asked for now, so that
+      // it has arrived from memory when it is written.
+      const int64_t ahead_x = wx + int64_t{row.b} * kPrefetchAhead, ahead_y = wy + int64_t{row.d} * kPrefetchAhead;
+      if (ahead_x >= 0 && ahead_x < kWorldX && ahead_y >= 0 && ahead_y < kWorldY) {
+        const int px = static_cast<int>(ahead_x), py = static_cast<int>(ahead_y);
+        prefetch_column_colors(world, px, py);
+        __builtin_prefetch(&solid_columns(world)[static_cast<size_t>(column_index(px, py))]);
+      }
       if (wx < 0 || wx >= kWorldX || wy < 0 || wy >= kWorldY) continue;
       const int cx = static_cast<int>(wx), cy = static_cast<int>(wy);
-      const VoxelColor* cells = &model.voxels[model_cell_index(model, i, j, 0)];
-      for (int32_t k = 0; k < model.zsize; ++k) {
+      uint64_t which = 0;
+      VoxelColor colours[kWorldZ];
+      for (uint32_t n = first; n < end; ++n) {
+        const int32_t k = columns.cells[n].k;
         const int64_t w = int64_t{base_z} + k;
         if (w < 0 || w >= kWorldZ) continue;
-        VoxelColor c = cells[k];
-        if (c == 0) continue;
+        VoxelColor c = columns.cells[n].colour;
         if (factors != nullptr) c = tint_color(c, *factors);
         if (k == 0) {
           // The bottom layer reaches down to the floor, so a vehicle on a sloping bay
           // never floats; it fills only air and never covers what is there.
-          const int64_t lo = std::max<int64_t>(ground_z, 0);
-          const int64_t hi = std::min<int64_t>(base_z, kTopWritableZ);
-          for (int64_t l = lo; l <= hi; ++l) {
-            const int z = static_cast<int>(l);
-            if (!is_solid(world, cx, cy, z)) fill_column(world, cx, cy, z, z, c);
-          }
+          const uint64_t air = floor_reach & ~solid_column(world, cx, cy);
+          for (uint64_t rest = air; rest != 0; rest &= rest - 1) colours[__builtin_ctzll(rest)] = c;
+          which |= air;
         } else if (w <= kTopWritableZ) {
-          const int z = static_cast<int>(w);
-          fill_column(world, cx, cy, z, z, c);
+          colours[w] = c;
+          which |= uint64_t{1} << w;
         }
       }
+      fill_voxels(world, cx, cy, which, colours);
     }
   }
+}
+
+}  // namespace
+
+void stamp_vehicle(VoxelWorld& world, const VehicleModel& model, int32_t x, int32_t y, int32_t base_z, int32_t facing,
+                   int32_t ground_z, const RecolorFactors* factors) {
+  stamp_columns(world, model, list_model_columns(model), x, y, base_z, facing, ground_z, factors);
 }
 
 int64_t anchor_distance(int32_t anchor_x, int32_t anchor_y, int32_t anchor_z, const ParkingSpace& candidate) {
@@ -138,6 +197,9 @@ PlacementResult place_vehicles(VoxelWorld& world, GarageLists& lists, RandomStat
   std::fprintf(out, "Attempting to occupy %d of %d %s\n", count, space_count, noun_for(space_count, "space").c_str());
 
   PlacementResult result;
+  std::vector<ModelColumns> listed;
+  listed.reserve(models.size());
+  for (const VehicleModel& model : models) listed.push_back(list_model_columns(model));
   const int32_t model_count = static_cast<int32_t>(std::min<size_t>(models.size(), INT32_MAX));
   bool new_group = true;
   int32_t anchor_x = 0, anchor_y = 0, anchor_z = 0;
@@ -186,7 +248,8 @@ PlacementResult place_vehicles(VoxelWorld& world, GarageLists& lists, RandomStat
     const FootprintBox box = vehicle_footprint(model, space.x, space.y, base_z, facing);
     const int32_t blocked_by = find_blocking_box(lists.blocked_boxes, box);
     if (blocked_by < 0) {
-      stamp_vehicle(world, model, space.x, space.y, base_z, facing, space.z, recolor ? &factors : nullptr);
+      stamp_columns(world, model, listed[static_cast<size_t>(m)], space.x, space.y, base_z, facing, space.z,
+                    recolor ? &factors : nullptr);
       ++result.placed;
     }
     result.records.push_back({space, m, facing, box, blocked_by});

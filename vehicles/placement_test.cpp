@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -137,6 +138,71 @@ TEST(StampVehicle, NeverWritesZ63OrOutsideTheWorld) {
   EXPECT_EQ(is_solid(world, 300, 300, 0), 1);
   EXPECT_EQ(is_solid(world, 300, 300, 3), 1);
   EXPECT_EQ(is_solid(world, 300, 300, 4), 0);
+}
+
+// The stamp as the rule says it, voxel by voxel over every cell of the model, for
+// comparing: cell (i, j, k) goes to the turned position at z = base_z + k when that lies in
+// the world and below z 63; a bottom cell also fills each air voxel from ground_z up.
+void stamp_voxel_by_voxel(VoxelWorld& world, const VehicleModel& model, int32_t x, int32_t y, int32_t base_z,
+                          int32_t facing, int32_t ground_z, const RecolorFactors* factors) {
+  const FacingRow& row = facing_row(facing);
+  const int64_t ox = x - (int64_t{model.xsize} * row.a) / 2 - (int64_t{model.ysize} * row.b) / 2;
+  const int64_t oy = y - (int64_t{model.xsize} * row.c) / 2 - (int64_t{model.ysize} * row.d) / 2;
+  for (int32_t i = 0; i < model.xsize; ++i)
+    for (int32_t j = 0; j < model.ysize; ++j)
+      for (int32_t k = 0; k < model.zsize; ++k) {
+        const int64_t wx = ox + int64_t{row.a} * i + int64_t{row.b} * j;
+        const int64_t wy = oy + int64_t{row.c} * i + int64_t{row.d} * j;
+        const int64_t w = int64_t{base_z} + k;
+        VoxelColor c = cell(model, i, j, k);
+        if (wx < 0 || wx > 511 || wy < 0 || wy > 511 || w < 0 || w > 63 || c == 0) continue;
+        if (factors) c = tint_color(c, *factors);
+        const int cx = static_cast<int>(wx), cy = static_cast<int>(wy);
+        if (k == 0) {
+          for (int64_t z = std::max<int64_t>(ground_z, 0); z <= std::min<int64_t>(base_z, 62); ++z)
+            if (!is_solid(world, cx, cy, static_cast<int>(z))) fill_column(world, cx, cy, static_cast<int>(z), static_cast<int>(z), c);
+        } else if (w <= 62) {
+          fill_column(world, cx, cy, static_cast<int>(w), static_cast<int>(w), c);
+        }
+      }
+}
+
+// A sparse model of many colours, stamped over a floor with steps and scattered solid
+// voxels, in every facing, at the world's edges and its top and bottom, tinted or not:
+// every voxel as the plain rule gives it.
+TEST(StampVehicle, MatchesTheRuleVoxelByVoxel) {
+  VehicleModel model = empty_model(7, 12, 9);
+  for (int i = 0; i < 7; ++i)
+    for (int j = 0; j < 12; ++j)
+      for (int k = 0; k < 9; ++k)
+        if ((i * 5 + j * 3 + k * 7) % 4 != 0 || k == 0) cell(model, i, j, k) = 0x80000000u + i * 0x10000 + j * 0x100 + k * 9;
+  cell(model, 3, 3, 0) = 0;  // a bottom cell left empty
+  struct Case {
+    int32_t x, y, base_z, ground_z;
+  } cases[] = {{100, 100, 11, 10}, {3, 200, 20, 15}, {508, 509, 58, 56}, {250, 2, -3, -5}, {400, 300, 2, 0}};
+  const RecolorFactors tint = {180, 250, 200};
+  for (const Case& c : cases) {
+    for (int facing = 0; facing < 4; ++facing) {
+      for (const RecolorFactors* factors : {static_cast<const RecolorFactors*>(nullptr), &tint}) {
+        VoxelWorld stamped = make_voxel_world();
+        VoxelWorld plain = make_voxel_world();
+        ASSERT_TRUE(world_allocated(stamped) && world_allocated(plain));
+        for (VoxelWorld* w : {&stamped, &plain}) {
+          for (int x = 0; x < 512; x += 1)
+            for (int y = (x * 7) % 5; y < 512; y += 5) fill_column(*w, x, y, 0, (x + y) % 13, 0x80445566u);
+        }
+        stamp_vehicle(stamped, model, c.x, c.y, c.base_z, facing, c.ground_z, factors);
+        stamp_voxel_by_voxel(plain, model, c.x, c.y, c.base_z, facing, c.ground_z, factors);
+        const FootprintBox box = vehicle_footprint(model, c.x, c.y, c.base_z, facing);
+        for (int x = std::max(box.x0 - 1, 0); x <= std::min(box.x1 + 1, 511); ++x)
+          for (int y = std::max(box.y0 - 1, 0); y <= std::min(box.y1 + 1, 511); ++y) {
+            ASSERT_EQ(solid_column(stamped, x, y), solid_column(plain, x, y)) << x << " " << y << " facing " << facing;
+            for (int z = 0; z < 64; ++z) ASSERT_EQ(voxel_color(stamped, x, y, z), voxel_color(plain, x, y, z));
+          }
+        EXPECT_EQ(count_solid(stamped), count_solid(plain));
+      }
+    }
+  }
 }
 
 TEST(TintColor, GreysKeepTheirColourOthersScale) {

@@ -148,6 +148,10 @@ inline void store_cells(VoxelWorld& world, size_t cell, int count, uint32_t valu
   uint8_t* cells = world.cells.get();
   switch (world.cell_bytes) {
     case 1: {
+      if (count == 1) {  // one voxel: a vehicle's, a marked floor cell's top
+        cells[cell] = static_cast<uint8_t>(value);
+        break;
+      }
       // Most runs are a few voxels: they are stored as a blend into the aligned words of
       // eight cells they touch, without a call.
       const uint64_t eight = uint64_t{value} * 0x0101010101010101ull;
@@ -218,6 +222,21 @@ void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor col
   uint64_t& column = column_words(world)[column_index(x, y)];
   const uint64_t run = run_bits(z0, z1);
   column = colour != 0 ? column | run : column & ~run;
+}
+
+void fill_voxels(VoxelWorld& world, int x, int y, uint64_t which, const VoxelColor colours[kWorldZ]) {
+  const size_t first = first_cell(x, y);
+  uint64_t solid = column_words(world)[column_index(x, y)];
+  for (; which != 0; which &= which - 1) {
+    const int z = __builtin_ctzll(which);
+    const VoxelColor colour = colours[z];
+    // The number first: it may widen the cells, whose size store_cells reads after.
+    const uint32_t value = cell_value(world, colour);
+    store_cells(world, first + static_cast<size_t>(z), 1, value);
+    const uint64_t bit = uint64_t{1} << z;
+    solid = colour != 0 ? solid | bit : solid & ~bit;
+  }
+  column_words(world)[column_index(x, y)] = solid;
 }
 
 void number_colours(VoxelWorld& world, std::span<const VoxelColor> colours) {

@@ -59,6 +59,13 @@ inline bool world_allocated(const VoxelWorld& world) { return world.columns != n
 // REQUIRES: 0 <= x, y < 512 and 0 <= z0, z1 < 64 when z0 <= z1.
 void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor colour);
 
+// Sets every voxel z of column (x, y) whose bit is set in which to colours[z], solid when
+// colours[z] != 0 and empty otherwise, as fill_column(world, x, y, z, z, colours[z]) for
+// each z in turn would; the other voxels stay as they are. colours[z] is read only for
+// those bits. For a vehicle's column, a few voxels of many colours in one call.
+// REQUIRES: 0 <= x, y < 512.
+void fill_voxels(VoxelWorld& world, int x, int y, uint64_t which, const VoxelColor colours[kWorldZ]);
+
 // Gives each colour of colours that has no number yet the next one, in the order given
 // (widening the cells when the numbers run out). Drawing a numbered colour only reads the
 // list of colours, so after this a few threads may call fill_column with these colours at

@@ -156,6 +156,34 @@ TEST_F(VoxelWorldTest, PaintSetColumnAndColumnColours) {
   EXPECT_EQ(got[10], 7u);  // not asked for: left alone
 }
 
+// fill_voxels is fill_column voxel by voxel: the bits asked for take their colours (0
+// empties), the others stay, also when a call brings the colours past 255.
+TEST_F(VoxelWorldTest, FillVoxelsIsFillColumnVoxelByVoxel) {
+  VoxelWorld plain = make_voxel_world();
+  ASSERT_TRUE(world_allocated(plain));
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return state >> 11;
+  };
+  for (int round = 0; round < 40; ++round) {
+    const int x = static_cast<int>(next() % 512), y = static_cast<int>(next() % 512);
+    const uint64_t which = next() | (next() << 40);
+    VoxelColor colours[kWorldZ];
+    for (int z = 0; z < kWorldZ; ++z) {
+      const uint64_t pick = next() % 10;
+      colours[z] = pick == 0 ? 0 : 0x80000000u + static_cast<VoxelColor>(round * 64 + z) * (pick < 5 ? 1u : 7u);
+    }
+    fill_voxels(world_, x, y, which, colours);
+    for (int z = 0; z < kWorldZ; ++z)
+      if ((which >> z) & 1) fill_column(plain, x, y, z, z, colours[z]);
+    ASSERT_EQ(solid_column(world_, x, y), solid_column(plain, x, y)) << round;
+    for (int z = 0; z < kWorldZ; ++z) ASSERT_EQ(voxel_color(world_, x, y, z), voxel_color(plain, x, y, z)) << round;
+  }
+  for (int x = 0; x < kWorldX; ++x)
+    for (int y = 0; y < kWorldY; ++y) ASSERT_EQ(solid_column(world_, x, y), solid_column(plain, x, y));
+}
+
 // Numbering colours ahead changes no voxel, passes colour 0 over, and may widen the
 // storage: what was drawn before reads back, and so do the colours numbered.
 TEST_F(VoxelWorldTest, NumberColoursAheadKeepsWhatIsDrawn) {
