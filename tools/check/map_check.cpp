@@ -1,5 +1,6 @@
 #include "tools/check/map_check.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -30,10 +31,6 @@ bool count_column_spans(std::span<const uint8_t> bytes, int* max_spans, ColumnPl
 }
 
 namespace {
-
-void add_column(ColumnSet& set, int x, int y) {
-  if (set.count++ < kListedColumns) set.first.push_back(ColumnPlace{x, y});
-}
 
 std::string column_list(const ColumnSet& set) {
   std::string text;
@@ -127,13 +124,25 @@ std::optional<CheckReport> make_check_report(const VoxelWorld& world, const MapF
     return std::nullopt;
   }
 
-  for (int y = 0; y < kWorldY; ++y) {
-    for (int x = 0; x < kWorldX; ++x) {
+  // The counts in the words' own order, x outer; the columns listed come in file order, y
+  // outer, which reads the words 4 KiB apart, so only as far as the lists need.
+  for (int x = 0; x < kWorldX; ++x) {
+    for (int y = 0; y < kWorldY; ++y) {
       uint64_t column = masks.bits[column_mask_index(x, y)];
       report.solid_voxels += std::popcount(column);
       report.surface_voxels += std::popcount(surface_bits(masks, x, y));
-      if (column == 0) add_column(report.empty_columns, x, y);
-      else if ((column & 1) == 0) add_column(report.bottomless_columns, x, y);
+      if (column == 0) ++report.empty_columns.count;
+      else if ((column & 1) == 0) ++report.bottomless_columns.count;
+    }
+  }
+  const auto listed = [](const ColumnSet& set) {
+    return static_cast<int64_t>(set.first.size()) == std::min<int64_t>(set.count, kListedColumns);
+  };
+  for (int y = 0; y < kWorldY && !(listed(report.empty_columns) && listed(report.bottomless_columns)); ++y) {
+    for (int x = 0; x < kWorldX; ++x) {
+      uint64_t column = masks.bits[column_mask_index(x, y)];
+      ColumnSet& set = column == 0 ? report.empty_columns : report.bottomless_columns;
+      if ((column == 0 || (column & 1) == 0) && !listed(set)) set.first.push_back(ColumnPlace{x, y});
     }
   }
 

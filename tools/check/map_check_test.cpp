@@ -115,6 +115,42 @@ TEST(MakeCheckReport, CountsVoxelsAndNotesColumnsWithoutABottomVoxel) {
   ASSERT_EQ(report->start_areas.size(), 2u);
 }
 
+TEST(MakeCheckReport, ListsTheFirstColumnsOfEachKindInFileOrder) {
+  // Holes and rails strewn so that the words' own order (x outer) would list others first:
+  // the lists are the first five of each kind by y, then x, as a plain walk in file order
+  // finds them, and the counts are all of them.
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world_allocated(world));
+  fill_box(world, 0, 511, 0, 511, 0, 0, kGrey);
+  std::vector<ColumnPlace> holes, rails;
+  for (int i = 0; i < 40; ++i) {
+    const int x = (i * 97 + 13) % kWorldX, y = (i * 31 + 7) % 300;
+    fill_column(world, x, y, 0, 0, 0);
+    if (i % 3 == 0) fill_column(world, x, y, 5, 6, kGrey);
+  }
+  for (int y = 0; y < kWorldY; ++y)
+    for (int x = 0; x < kWorldX; ++x) {
+      if (!is_solid(world, x, y, 0)) (is_solid(world, x, y, 5) ? rails : holes).push_back(ColumnPlace{x, y});
+    }
+  ASSERT_GT(rails.size(), 5u);
+  std::vector<uint8_t> bytes = encode_and_reload(world);
+  std::string reason;
+  std::optional<CheckReport> report = make_check_report(world, bytes, default_start_areas(), &reason);
+  ASSERT_TRUE(report.has_value()) << reason;
+  const struct {
+    const ColumnSet& found;
+    const std::vector<ColumnPlace>& plain;
+  } kinds[] = {{report->empty_columns, holes}, {report->bottomless_columns, rails}};
+  for (const auto& kind : kinds) {
+    EXPECT_EQ(kind.found.count, static_cast<int64_t>(kind.plain.size()));
+    ASSERT_EQ(kind.found.first.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(kind.found.first[i].x, kind.plain[i].x) << i;
+      EXPECT_EQ(kind.found.first[i].y, kind.plain[i].y) << i;
+    }
+  }
+}
+
 TEST(FormatCheckReport, CountsOfOneTakeTheSingular) {
   // Each count of the report at 1 and at 2, in the line that shows it.
   struct Case {

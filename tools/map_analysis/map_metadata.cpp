@@ -148,7 +148,14 @@ std::vector<int> spawn_storeys(const std::vector<int>& map_storeys, const PlaceS
 }
 
 PlaceSet team_candidates(const PlaceSet& own_start, const PlaceSet& other_reach, const PlaceSet& to_other_start) {
-  return places_in_both(places_in_both(own_start, other_reach), to_other_start);
+  PlaceSet candidates;
+  const size_t size = own_start.words.size();
+  if (other_reach.words.size() != size || to_other_start.words.size() != size) return candidates;
+  // One pass, without the set of the first two alone.
+  candidates.words.resize(size);
+  for (size_t c = 0; c < size; ++c)
+    candidates.words[c] = own_start.words[c] & other_reach.words[c] & to_other_start.words[c];
+  return candidates;
 }
 
 std::vector<MetaPlace> pick_spawns(const PlaceSet& candidates, const std::vector<int>& storeys) {
