@@ -73,15 +73,16 @@ std::vector<uint8_t> make_web_page(std::string_view page_template, std::span<con
                                    const VoxelWorld& world, const std::string& map_name, bool* no_memory) {
   if (no_memory) *no_memory = false;
   if (!page_template_fits(page_template)) return {};
+  // The map is packed on threads of its own from the start, the place words as soon as the
+  // walk has found them, while this thread goes on with the analysis; the handles wait for
+  // their threads however this scope is left.
+  ZlibPackingHandle map_packing = start_zlib_packing(map_bytes, kPageZlibLevel);
   bool short_of_memory = false;
   const std::optional<PageWalk> walk = walk_for_page(world, &short_of_memory);
   std::vector<uint8_t> place_words;
   if (walk) place_words = page_place_words(*walk->sets, nullptr);
   PageData data;
   if (!place_words.empty()) {
-    // The map and the place words are packed on threads of their own while this one finishes
-    // the analysis; the handles wait for them however this scope is left.
-    ZlibPackingHandle map_packing = start_zlib_packing(map_bytes, kPageZlibLevel);
     ZlibPackingHandle places_packing = start_zlib_packing(place_words, kPageZlibLevel);
     const std::optional<PageAnalysis> analysis = analyse_walk(*walk, map_name);
     if (analysis) data.analysis_json = page_analysis_json(*analysis);
