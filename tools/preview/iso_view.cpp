@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "support/parallel_ranges.h"
-#include "tools/map_analysis/column_masks.h"
 #include "tools/preview/top_view.h"
 
 namespace garagegen {
@@ -32,7 +31,6 @@ constexpr int kMaxD = kWorldX - 1;     // the greatest
 
 struct IsoStrips {
   const VoxelWorld& world;
-  const ColumnMasks& masks;
   Image& image;
   float height_factor[kWorldZ];
   int first_d[kIsoStrips + 1];  // strip k holds the columns with x - y from first_d[k] to first_d[k + 1] - 1
@@ -46,7 +44,7 @@ int floor_half(int n) { return n >= 0 ? n / 2 : -((1 - n) / 2); }
 // Draws strip k: the columns whose blocks reach into its pixel columns, clipped to them.
 void draw_strip(const IsoStrips& strips, int k) {
   const VoxelWorld& world = strips.world;
-  const uint64_t* bits = strips.masks.bits.get();
+  const uint64_t* bits = solid_columns(world).data();
   Image& image = strips.image;
   const int d_first = strips.first_d[k] - 1, d_end = strips.first_d[k + 1];
   const int u_begin = k == 0 ? 0 : block_left(strips.first_d[k]);
@@ -60,10 +58,10 @@ void draw_strip(const IsoStrips& strips, int k) {
       int y = s - x;
       // Along a diagonal the columns lie far apart in the world: fetch a few ahead.
       if (x + kPrefetchAhead <= x_last) prefetch_column_colors(world, x + kPrefetchAhead, y - kPrefetchAhead);
-      uint64_t column = bits[column_mask_index(x, y)];
+      uint64_t column = bits[column_index(x, y)];
       if (column == 0) continue;
-      uint64_t east = x + 1 < kWorldX ? bits[column_mask_index(x + 1, y)] : 0;
-      uint64_t south = y + 1 < kWorldY ? bits[column_mask_index(x, y + 1)] : 0;
+      uint64_t east = x + 1 < kWorldX ? bits[column_index(x + 1, y)] : 0;
+      uint64_t south = y + 1 < kWorldY ? bits[column_index(x, y + 1)] : 0;
       // Voxels with an open top (the world's top counts as open), +x or +y face.
       uint64_t open = column & (~(column >> 1) | ~east | ~south);
       int u = block_left(x - y);
@@ -125,9 +123,7 @@ void draw_strips(void* context, int begin, int end) {
 Image render_iso_view(const VoxelWorld& world) {
   Image image = make_image(kIsoWidth, kIsoHeight, kBackgroundColour);
   if (image.width == 0) return image;
-  const ColumnMasks masks = make_column_masks(world);
-  if (!masks.bits) return Image{};
-  IsoStrips strips{world, masks, image, {}, {}};
+  IsoStrips strips{world, image, {}, {}};
   // Higher voxels a little brighter, so that the decks of the terrace tell apart.
   for (int z = 0; z < kWorldZ; ++z) strips.height_factor[z] = 0.82f + 0.3f * static_cast<float>(z) / 63.0f;
   // Strips of about as many columns each: kWorldY - |d| columns have x - y = d.

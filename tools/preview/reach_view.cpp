@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tools/map_analysis/column_masks.h"
 #include "tools/map_analysis/walk_report.h"
 #include "tools/preview/bitmap_font.h"
 #include "tools/preview/storeys_view.h"
@@ -46,7 +45,7 @@ Rgb tint_of(Reached reached) {
 // is the WalkSets.
 Rgb tint_pixel(const void* context, int x, int y, int z, Rgb shade) {
   const WalkSets& sets = *static_cast<const WalkSets*>(context);
-  const int c = column_mask_index(x, y);
+  const int c = column_index(x, y);
   const uint64_t shown = uint64_t{1} << z;
   if ((sets.places.words[c] & shown) == 0) return no_place_shade(shade);
   bool by_blue = (sets.teams[0].walking.words[c] & shown) != 0, by_green = (sets.teams[1].walking.words[c] & shown) != 0;
@@ -118,16 +117,13 @@ Rgb no_place_shade(Rgb shade) {
 }
 
 Image render_reach_view(const VoxelWorld& world) {
-  const ColumnMasks masks = make_column_masks(world);
-  if (!masks.bits) return Image{};
-  std::span<const uint64_t> solid(masks.bits.get(), kColumnCount);
-  std::optional<WalkSets> sets = find_walk_sets(solid, default_start_areas(), false);
+  std::optional<WalkSets> sets = find_walk_sets(solid_columns(world), default_start_areas(), false);
   if (!sets || sets->teams.size() != 2) return Image{};
   std::vector<int> cuts = storey_cut_heights(find_storeys(reached_by_every_team_walking(*sets)));
   const int count = static_cast<int>(cuts.size());
   Image image = lay_out_storey_frame(cuts, reach_legend_band(storey_panel_left(count)));
   if (image.width == 0) return image;
-  draw_cut_views(world, masks, cuts, storey_panel_lefts(count), kStoreyPanelTop, image, tint_pixel, &*sets);
+  draw_cut_views(world, cuts, storey_panel_lefts(count), kStoreyPanelTop, image, tint_pixel, &*sets);
   draw_legend(image, kStoreyPanelTop + kWorldY + kStoreyMargin);
   return image;
 }

@@ -55,20 +55,17 @@ std::vector<int> storey_panel_lefts(int count) {
   return lefts;
 }
 
-Image render_storeys_view(const VoxelWorld& world, const ColumnMasks& masks, const std::vector<int>& cuts) {
+Image render_storeys_view(const VoxelWorld& world, const std::vector<int>& cuts) {
   Image image = lay_out_storey_frame(cuts, 0);
   if (image.width == 0) return image;
-  draw_cut_views(world, masks, cuts, storey_panel_lefts(static_cast<int>(cuts.size())), kStoreyPanelTop, image);
+  draw_cut_views(world, cuts, storey_panel_lefts(static_cast<int>(cuts.size())), kStoreyPanelTop, image);
   return image;
 }
 
 Image render_storeys_view(const VoxelWorld& world) {
-  const ColumnMasks masks = make_column_masks(world);
-  if (!masks.bits) return Image{};
-  std::optional<std::vector<int>> storeys =
-      find_map_storeys(std::span<const uint64_t>(masks.bits.get(), kColumnCount), default_start_areas());
+  std::optional<std::vector<int>> storeys = find_map_storeys(solid_columns(world), default_start_areas());
   if (!storeys) return Image{};
-  return render_storeys_view(world, masks, storey_cut_heights(*storeys));
+  return render_storeys_view(world, storey_cut_heights(*storeys));
 }
 
 }  // namespace garagegen

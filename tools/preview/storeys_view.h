@@ -6,7 +6,6 @@
 #include <span>
 #include <vector>
 
-#include "tools/map_analysis/column_masks.h"
 #include "tools/preview/image.h"
 #include "world/voxel_world.h"
 
@@ -49,7 +48,7 @@ std::vector<int> storey_panel_lefts(int count);
 
 // Storey s is render_cut_view at cuts[s] in the frame of lay_out_storey_frame. Returns an
 // empty image when the memory cannot be had. REQUIRES: at least one cut, each 0 to 63.
-Image render_storeys_view(const VoxelWorld& world, const ColumnMasks& masks, const std::vector<int>& cuts);
+Image render_storeys_view(const VoxelWorld& world, const std::vector<int>& cuts);
 
 // The same for the map's own storeys (walk analysis, the default start areas). Returns an
 // empty image when the memory cannot be had.

@@ -17,10 +17,8 @@ TEST(RenderStoreysView, PanelsAreTheCutawaysSideBySide) {
   fill_box(world, 100, 150, 100, 150, 3, 25, 0x80C02020);
   fill_box(world, 200, 250, 100, 150, 3, 40, 0x8020C020);
   fill_box(world, 300, 350, 100, 150, 3, 60, 0x802020C0);
-  const ColumnMasks masks = make_column_masks(world);
-  ASSERT_TRUE(masks.bits);
   const std::vector<int> cuts(kStoreyCutHeights, kStoreyCutHeights + kStoreyCount);
-  Image image = render_storeys_view(world, masks, cuts);
+  Image image = render_storeys_view(world, cuts);
   ASSERT_EQ(image.width, 4 * 512 + 5 * kStoreyMargin);
   ASSERT_EQ(image.height, kStoreyPanelTop + 512 + kStoreyMargin);
   EXPECT_EQ(pixel_at(image, 0, 0), kStoreyFrameColour);

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "support/parallel_ranges.h"
-#include "tools/map_analysis/column_masks.h"
 
 namespace garagegen {
 
@@ -48,17 +47,11 @@ VoxelColor visible_colour(const VoxelWorld& world, int x, int y, int z) {
 }
 
 Image render_cut_view(const VoxelWorld& world, int cut_z) {
-  const ColumnMasks masks = make_column_masks(world);
-  if (!masks.bits) return Image{};
-  return render_cut_view(world, masks, cut_z);
-}
-
-Image render_cut_view(const VoxelWorld& world, const ColumnMasks& masks, int cut_z) {
   Image image = make_image(kWorldX, kWorldY, kBackgroundColour);
   if (image.width == 0) return image;
   const int cuts[1] = {cut_z};
   const int lefts[1] = {0};
-  draw_cut_views(world, masks, cuts, lefts, 0, image);
+  draw_cut_views(world, cuts, lefts, 0, image);
   return image;
 }
 
@@ -70,7 +63,6 @@ int top_below(uint64_t cut_column) { return cut_column == 0 ? kNoVoxel : 63 - st
 
 struct CutViews {
   const VoxelWorld& world;
-  const ColumnMasks& masks;
   std::span<const int> cuts;
   std::span<const int> lefts;
   int top;
@@ -82,9 +74,9 @@ struct CutViews {
 // Draws row y of cut cut_z with its pixel (0, y) at (left, top + y).
 void draw_cut_row(const CutViews& views, int cut_z, int left, int y) {
   const uint64_t below_cut = cut_z >= kWorldZ - 1 ? ~uint64_t{0} : (uint64_t{1} << (cut_z + 1)) - 1;
-  const uint64_t* bits = views.masks.bits.get();
+  const uint64_t* bits = solid_columns(views.world).data();
   for (int x = 0; x < kWorldX; ++x) {
-    const int h = top_below(bits[column_mask_index(x, y)] & below_cut);
+    const int h = top_below(bits[column_index(x, y)] & below_cut);
     if (h == kNoVoxel) {
       set_pixel(views.target, left + x, views.top + y, kBackgroundColour);
       continue;
@@ -92,8 +84,8 @@ void draw_cut_row(const CutViews& views, int cut_z, int left, int y) {
     float factor = depth_factor(cut_z - h);
     // Light falls from the -x, -y corner: an edge that rises from its neighbour there
     // catches it, a column at the foot of a higher neighbour lies in its shadow.
-    const int west = x > 0 ? top_below(bits[column_mask_index(x - 1, y)] & below_cut) : h;
-    const int north = y > 0 ? top_below(bits[column_mask_index(x, y - 1)] & below_cut) : h;
+    const int west = x > 0 ? top_below(bits[column_index(x - 1, y)] & below_cut) : h;
+    const int north = y > 0 ? top_below(bits[column_index(x, y - 1)] & below_cut) : h;
     // A rise of one voxel (the steps of a ramp) gets a faint line, so that ramps show
     // which way they climb.
     if (west > h + 1 || north > h + 1) {
@@ -122,9 +114,9 @@ void draw_cut_rows(void* context, int begin, int end) {
 
 }  // namespace
 
-void draw_cut_views(const VoxelWorld& world, const ColumnMasks& masks, std::span<const int> cuts,
-                    std::span<const int> lefts, int top, Image& target, CutRecolour recolour, const void* context) {
-  CutViews views{world, masks, cuts, lefts, top, target, recolour, context};
+void draw_cut_views(const VoxelWorld& world, std::span<const int> cuts, std::span<const int> lefts, int top,
+                    Image& target, CutRecolour recolour, const void* context) {
+  CutViews views{world, cuts, lefts, top, target, recolour, context};
   // Every pixel depends on its column and two neighbours alone: the rows are independent.
   run_in_ranges(static_cast<int>(cuts.size()) * kWorldY, draw_cut_rows, &views);
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "tools/map_analysis/column_masks.h"
 #include "tools/preview/image.h"
 #include "world/voxel_world.h"
 
@@ -32,9 +31,6 @@ Image render_top_view(const VoxelWorld& world);
 // as the roof does in the top view. REQUIRES: 0 <= cut_z < 64.
 Image render_cut_view(const VoxelWorld& world, int cut_z);
 
-// render_cut_view with the world's column masks already at hand (several cuts of one map).
-Image render_cut_view(const VoxelWorld& world, const ColumnMasks& masks, int cut_z);
-
 // The colour for a pixel of a cut that shows voxel (x, y, z) in the colour shade.
 using CutRecolour = Rgb (*)(const void* context, int x, int y, int z, Rgb shade);
 
@@ -43,8 +39,7 @@ using CutRecolour = Rgb (*)(const void* context, int x, int y, int z, Rgb shade)
 // that shows a voxel takes recolour(context, x, y, z, its colour) instead. The rows are drawn
 // on threads, so recolour must only read. REQUIRES: as many lefts as cuts, each cut 0 to 63,
 // every panel inside target.
-void draw_cut_views(const VoxelWorld& world, const ColumnMasks& masks, std::span<const int> cuts,
-                    std::span<const int> lefts, int top, Image& target, CutRecolour recolour = nullptr,
-                    const void* context = nullptr);
+void draw_cut_views(const VoxelWorld& world, std::span<const int> cuts, std::span<const int> lefts, int top,
+                    Image& target, CutRecolour recolour = nullptr, const void* context = nullptr);
 
 }  // namespace garagegen

@@ -1,7 +1,6 @@
 #include "tools/preview/web_view.h"
 
 #include "tools/map_analysis/balance.h"
-#include "tools/map_analysis/column_masks.h"
 #include "tools/map_analysis/map_metadata.h"
 #include "tools/map_analysis/walk_report.h"
 #include "tools/preview/web_page.h"
@@ -12,23 +11,20 @@ namespace garagegen {
 
 namespace {
 
-// The walk sets of world for the default start areas, and its column masks.
+// The walk sets of world for the default start areas, and the world's solid flags.
 struct PageWalk {
-  ColumnMasks masks;
+  std::span<const uint64_t> solid_flags;
   std::vector<StartArea> areas;
   std::optional<WalkSets> sets;
-  std::span<const uint64_t> solid() const { return std::span<const uint64_t>(masks.bits.get(), kColumnCount); }
+  std::span<const uint64_t> solid() const { return solid_flags; }
 };
 
-// Nothing with *no_memory set when the masks cannot be had.
+// The walk of world's solid flags (its own column words, not a copy of them). Nothing,
+// *no_memory left false, when the walk finds no result.
 std::optional<PageWalk> walk_for_page(const VoxelWorld& world, bool* no_memory) {
   *no_memory = false;
   PageWalk walk;
-  walk.masks = make_column_masks(world);
-  if (!walk.masks.bits) {
-    *no_memory = true;
-    return std::nullopt;
-  }
+  walk.solid_flags = solid_columns(world);
   walk.areas = default_start_areas();
   walk.sets = find_walk_sets(walk.solid(), walk.areas);
   if (!walk.sets) return std::nullopt;
