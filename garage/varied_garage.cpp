@@ -1,10 +1,13 @@
 #include "garage/varied_garage.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
 
 #include "garage/palettes.h"
 #include "garage/stair_ring.h"
 #include "garage/varied_plan.h"
+#include "support/parallel_ranges.h"
 
 namespace garagegen {
 
@@ -28,6 +31,9 @@ bool solid_at(const VoxelWorld& world, int32_t x, int32_t y, int32_t z) {
   return is_solid(world, x, y, z);
 }
 
+// The shades shade_at gives, 0 .. kShades - 1.
+constexpr int32_t kShades = 21;
+
 // The shade of (x, y) as a small whole number, 0 to 20 for the field's 5..25.
 int32_t shade_at(const FloorShadeField& field, int32_t x, int32_t y) {
   const float v = field.values[static_cast<size_t>(x) * 512 + static_cast<size_t>(y)];
@@ -35,13 +41,41 @@ int32_t shade_at(const FloorShadeField& field, int32_t x, int32_t y) {
   return static_cast<int32_t>(v) - 5;
 }
 
-void floor_slab(VoxelWorld& world, const FloorShadeField& field, const PlanRect& r, int32_t z0, int32_t z1,
-                VoxelColor base) {
-  for (int32_t x = std::max(r.x0, 0); x <= std::min(r.x1, kWorldX - 1); ++x) {
-    for (int32_t y = std::max(r.y0, 0); y <= std::min(r.y1, kWorldY - 1); ++y) {
-      fill_column(world, x, y, std::max(z0, 0), z1, shaded(base, shade_at(field, x, y)));
+// A floor slab, clipped to the world: columns x0..x1 of rows y0..y1, voxels z0..z1, each
+// in base shaded by the field.
+struct Slab {
+  VoxelWorld* world;
+  const FloorShadeField* field;
+  int32_t x0, x1, y0, y1, z0, z1;
+  VoxelColor base;
+};
+
+void draw_slab_rows(void* context, int first, int end) {
+  const Slab& slab = *static_cast<const Slab*>(context);
+  for (int32_t y = slab.y0 + first; y < slab.y0 + end; ++y) {
+    for (int32_t x = slab.x0; x <= slab.x1; ++x) {
+      fill_column(*slab.world, x, y, slab.z0, slab.z1, shaded(slab.base, shade_at(*slab.field, x, y)));
     }
   }
+}
+
+// A slab covers most of the world, so its rows are drawn on threads. The shades it holds
+// are found first and their colours numbered in ascending order of shade, so that the
+// drawing threads find every colour numbered and change nothing but their own columns.
+void floor_slab(VoxelWorld& world, const FloorShadeField& field, const PlanRect& r, int32_t z0, int32_t z1,
+                VoxelColor base) {
+  Slab slab{&world, &field, std::max(r.x0, 0), std::min(r.x1, kWorldX - 1), std::max(r.y0, 0),
+                  std::min(r.y1, kWorldY - 1), std::max(z0, 0), z1, base};
+  if (slab.x0 > slab.x1 || slab.y0 > slab.y1 || slab.z0 > slab.z1) return;  // draws nothing
+  bool present[kShades] = {};
+  for (int32_t x = slab.x0; x <= slab.x1; ++x)
+    for (int32_t y = slab.y0; y <= slab.y1; ++y) present[shade_at(field, x, y)] = true;
+  VoxelColor colours[kShades];
+  size_t count = 0;
+  for (int32_t shade = 0; shade < kShades; ++shade)
+    if (present[shade]) colours[count++] = shaded(base, shade);
+  number_colours(world, std::span<const VoxelColor>(colours, count));
+  run_in_ranges(slab.y1 - slab.y0 + 1, draw_slab_rows, &slab);
 }
 
 struct Drawing {
