@@ -2,6 +2,7 @@
 // is an ordinary result that the caller reports, not an exception.
 #pragma once
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -22,6 +23,17 @@ inline void advise_huge_pages(void* start, size_t bytes) {
   const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePage - 1);
   if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
+
+// Has the allocator keep large blocks that are freed for the blocks asked for after them,
+// for a tool that makes and frees buffers of a few MiB in turn (masks, pictures, searches).
+// By default each block of 128 KiB or more is a mapping of its own, returned to the system
+// when freed, so a buffer made again after one was freed gets fresh pages, and on this
+// machine a fresh page's first touch is what memory costs. Blocks up to 32 MiB (the most the
+// allocator takes) then come from its heaps, and freed memory stays there up to 64 MiB.
+inline void keep_freed_blocks_for_reuse() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 // Resizes items to count elements (new ones value-initialised). Returns false, leaving items

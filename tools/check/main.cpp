@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "support/allocation.h"
 #include "support/file_output.h"
 #include "support/standard_output.h"
 #include "tools/check/check_main.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   // A file-size limit gives "File too large" rather than killing the run mid-write.
   // SIGPIPE keeps its default: a reader of the report that went away ends the run.
   signal(SIGXFSZ, SIG_IGN);
+  garagegen::keep_freed_blocks_for_reuse();
   // The one exception handler: memory for strings, vectors and the JSON library that the
   // system refuses ends the run here (large buffers are checked where they are made).
   try {
