@@ -324,7 +324,10 @@ std::array<int64_t, kWorldZ> count_places_by_height(const PlaceSet& places) {
 }
 
 std::vector<int> find_storeys(const PlaceSet& reached_by_both) {
-  std::array<int64_t, kWorldZ> counts = count_places_by_height(reached_by_both);
+  return storeys_of_counts(count_places_by_height(reached_by_both));
+}
+
+std::vector<int> storeys_of_counts(const std::array<int64_t, kWorldZ>& counts) {
   int64_t all = 0;
   for (int64_t n : counts) all += n;
   std::vector<int> storeys;

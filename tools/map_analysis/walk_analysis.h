@@ -115,4 +115,7 @@ std::array<int64_t, kWorldZ> count_places_by_height(const PlaceSet& places);
 // >= all of them). None when the set is empty.
 std::vector<int> find_storeys(const PlaceSet& reached_by_both);
 
+// The storeys of find_storeys, given how many of the places stand on each height.
+std::vector<int> storeys_of_counts(const std::array<int64_t, kWorldZ>& counts);
+
 }  // namespace garagegen
