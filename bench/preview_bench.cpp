@@ -92,6 +92,39 @@ void BM_OneView(benchmark::State& state) {
 }
 BENCHMARK(BM_OneView)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// Each view drawn without its PNG, and the PNG of each alone (packed on threads): where a
+// view's time goes.
+void BM_DrawOrEncode(benchmark::State& state) {
+  VoxelWorld world;
+  if (!make_map_world(world)) {
+    state.SkipWithError("cannot make the map");
+    return;
+  }
+  auto draw = [&world](int64_t view) {
+    switch (view) {
+      case 0: return render_top_view(world);
+      case 1: return render_storeys_view(world);
+      case 2: return render_iso_view(world);
+      default: return render_reach_view(world);
+    }
+  };
+  const bool encoding = state.range(1) != 0;
+  const Image picture = draw(state.range(0));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    if (encoding) {
+      bytes = encode(picture);
+    } else {
+      Image drawn = draw(state.range(0));
+      benchmark::DoNotOptimize(drawn.rgb.data());
+    }
+  }
+  const char* kNames[] = {"top", "storeys", "iso", "reach"};
+  state.SetLabel(std::string(kNames[state.range(0)]) + (encoding ? " png" : " drawn"));
+  if (encoding) state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DrawOrEncode)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace garagegen
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/map_analysis/walk_report.h"
+#include "tools/map_analysis/walk_storeys.h"
 #include "tools/preview/bitmap_font.h"
 #include "tools/preview/storeys_view.h"
 #include "tools/preview/top_view.h"
@@ -119,7 +120,7 @@ Rgb no_place_shade(Rgb shade) {
 Image render_reach_view(const VoxelWorld& world) {
   std::optional<WalkSets> sets = find_walk_sets(solid_columns(world), default_start_areas(), false);
   if (!sets || sets->teams.size() != 2) return Image{};
-  std::vector<int> cuts = storey_cut_heights(find_storeys(reached_by_every_team_walking(*sets)));
+  std::vector<int> cuts = storey_cut_heights(find_walk_storeys(*sets));
   const int count = static_cast<int>(cuts.size());
   Image image = lay_out_storey_frame(cuts, reach_legend_band(storey_panel_left(count)));
   if (image.width == 0) return image;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/map_analysis/walk_report.h"
+#include "tools/map_analysis/walk_storeys.h"
 #include "tools/preview/bitmap_font.h"
 #include "tools/preview/top_view.h"
 #include "world/start_areas.h"
@@ -63,9 +64,9 @@ Image render_storeys_view(const VoxelWorld& world, const std::vector<int>& cuts)
 }
 
 Image render_storeys_view(const VoxelWorld& world) {
-  std::optional<std::vector<int>> storeys = find_map_storeys(solid_columns(world), default_start_areas());
-  if (!storeys) return Image{};
-  return render_storeys_view(world, storey_cut_heights(*storeys));
+  const std::optional<WalkSets> sets = find_walk_sets(solid_columns(world), default_start_areas(), false);
+  if (!sets) return Image{};
+  return render_storeys_view(world, storey_cut_heights(find_walk_storeys(*sets)));
 }
 
 }  // namespace garagegen
