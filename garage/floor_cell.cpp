@@ -119,6 +119,9 @@ inline void draw_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x
             [&](int32_t lo, int32_t hi, VoxelColor colour) { fill_column(world, x, y, lo, hi, colour); });
 }
 
+// The areas one pass over the rows takes at most: the four decks.
+constexpr size_t kAreasAPass = 8;
+
 // An area of at least this many cells is drawn on a few threads; a smaller one (a ramp's
 // strip is one column wide) costs less than starting them.
 constexpr int64_t kThreadedCells = 16384;
@@ -149,61 +152,76 @@ void add_colour(BlockColours& seen, VoxelColor colour) {
   ++seen.count;
 }
 
-// An area split into kMaxRangeThreads blocks of whole rows, which the threads take in
-// turn: first to count each block's colours, then to draw.
-struct FloorArea {
+// The rows y0..y1 that hold every area, split into kMaxRangeThreads blocks of whole rows,
+// which the threads take in turn: first to count each block's colours, then to draw.
+struct ThreadedFloors {
   VoxelWorld* world;
   const FloorShadeField* field;
-  int32_t x0, x1, y0, y1, z0, z1, x_left, x_right, level;
+  std::span<const FloorArea> areas;
+  int32_t y0, y1;
   BlockColours colours[kMaxRangeThreads];
 };
 
-int32_t block_row(const FloorArea& area, int block) {
-  return area.y0 + static_cast<int32_t>((int64_t{area.y1} - area.y0 + 1) * block / kMaxRangeThreads);
+int32_t block_row(const ThreadedFloors& floors, int block) {
+  return floors.y0 + static_cast<int32_t>((int64_t{floors.y1} - floors.y0 + 1) * block / kMaxRangeThreads);
+}
+
+// Calls cell(area, x) for every cell of row y, area by area in their order.
+template <typename Cell>
+void visit_row(std::span<const FloorArea> areas, int32_t y, Cell cell) {
+  for (const FloorArea& area : areas) {
+    if (y < area.y0 || y > area.y1) continue;
+    for (int32_t x = area.x0; x <= area.x1; ++x) cell(area, x);
+  }
 }
 
 void count_block_colours(void* context, int first_block, int end_block) {
-  FloorArea& area = *static_cast<FloorArea*>(context);
+  ThreadedFloors& floors = *static_cast<ThreadedFloors*>(context);
   for (int block = first_block; block < end_block; ++block) {
-    BlockColours& seen = area.colours[block];
-    for (int32_t y = block_row(area, block); y < block_row(area, block + 1) && !seen.too_many; ++y) {
-      for (int32_t x = area.x0; x <= area.x1; ++x) {
-        cell_runs(*area.field, x, y, area.z0, area.z1, area.x_left, area.x_right, area.level,
+    BlockColours& seen = floors.colours[block];
+    for (int32_t y = block_row(floors, block); y < block_row(floors, block + 1) && !seen.too_many; ++y) {
+      visit_row(floors.areas, y, [&](const FloorArea& a, int32_t x) {
+        cell_runs(*floors.field, x, y, a.z0, a.z1, a.x_left, a.x_right, a.level,
                   [&](int32_t lo, int32_t hi, VoxelColor colour) {
                     if (lo <= hi) add_colour(seen, colour);
                   });
-      }
+      });
     }
+  }
+}
+
+void draw_rows(VoxelWorld& world, const FloorShadeField& field, std::span<const FloorArea> areas, int32_t y0,
+               int32_t end_y) {
+  for (int32_t y = y0; y < end_y; ++y) {
+    visit_row(areas, y, [&](const FloorArea& a, int32_t x) {
+      draw_cell(world, field, x, y, a.z0, a.z1, a.x_left, a.x_right, a.level);
+    });
   }
 }
 
 void draw_blocks(void* context, int first_block, int end_block) {
-  FloorArea& area = *static_cast<FloorArea*>(context);
-  for (int32_t y = block_row(area, first_block); y < block_row(area, end_block); ++y) {
-    for (int32_t x = area.x0; x <= area.x1; ++x) {
-      draw_cell(*area.world, *area.field, x, y, area.z0, area.z1, area.x_left, area.x_right, area.level);
-    }
-  }
+  ThreadedFloors& floors = *static_cast<ThreadedFloors*>(context);
+  draw_rows(*floors.world, *floors.field, floors.areas, block_row(floors, first_block), block_row(floors, end_block));
 }
 
-// Draws a large area on threads: the colours it uses are counted first and numbered in
+// Draws the rows on threads: the colours they use are counted first and numbered in
 // ascending order (the same whatever the split), so that the drawing threads find every
 // colour numbered and change nothing but their own columns. Returns false, having drawn
-// nothing, when the area has too many colours for the count.
-bool draw_floor_area_on_threads(FloorArea& area) {
-  for (BlockColours& seen : area.colours) seen = BlockColours{};
-  run_in_ranges(kMaxRangeThreads, count_block_colours, &area);
+// nothing, when the rows have too many colours for the count.
+bool draw_on_threads(ThreadedFloors& floors) {
+  for (BlockColours& seen : floors.colours) seen = BlockColours{};
+  run_in_ranges(kMaxRangeThreads, count_block_colours, &floors);
   VoxelColor used[kMaxRangeThreads * kMostColours];
   size_t count = 0;
-  for (const BlockColours& seen : area.colours) {
+  for (const BlockColours& seen : floors.colours) {
     if (seen.too_many) return false;
     for (VoxelColor colour : seen.slot)
       if (colour != 0) used[count++] = colour;
   }
   std::sort(used, used + count);
   count = static_cast<size_t>(std::unique(used, used + count) - used);
-  number_colours(*area.world, std::span<const VoxelColor>(used, count));
-  run_in_ranges(kMaxRangeThreads, draw_blocks, &area);
+  number_colours(*floors.world, std::span<const VoxelColor>(used, count));
+  run_in_ranges(kMaxRangeThreads, draw_blocks, &floors);
   return true;
 }
 
@@ -214,18 +232,46 @@ void draw_floor_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x,
   draw_cell(world, field, x, y, z0, z1, x_left, x_right, level);
 }
 
+namespace {
+
+// draw_floor_areas for at most kAreasAPass areas.
+void draw_floor_pass(VoxelWorld& world, const FloorShadeField& field, std::span<const FloorArea> areas) {
+  // The empty areas are left out; the rest decide the rows to visit and the cells.
+  FloorArea drawn[kAreasAPass];
+  size_t count = 0;
+  int32_t y0 = kWorldY, y1 = -1;
+  int64_t cells = 0;
+  for (const FloorArea& area : areas) {
+    if (area.x0 > area.x1 || area.y0 > area.y1) continue;
+    drawn[count++] = area;
+    y0 = std::min(y0, area.y0);
+    y1 = std::max(y1, area.y1);
+    cells += (int64_t{area.x1} - area.x0 + 1) * (int64_t{area.y1} - area.y0 + 1);
+  }
+  if (count == 0) return;
+  const std::span<const FloorArea> list(drawn, count);
+  // A column belongs to one row, and a row's areas are drawn in their order: each column
+  // gets its voxels in the order the areas give, whichever thread draws the row.
+  if (cells >= kThreadedCells) {
+    ThreadedFloors floors{&world, &field, list, y0, y1, {}};
+    if (draw_on_threads(floors)) return;
+  }
+  draw_rows(world, field, list, y0, y1 + 1);
+}
+
+}  // namespace
+
+void draw_floor_areas(VoxelWorld& world, const FloorShadeField& field, std::span<const FloorArea> areas) {
+  // Passes of a few areas each, one after another: a column still gets the areas in order.
+  for (size_t first = 0; first < areas.size(); first += kAreasAPass) {
+    draw_floor_pass(world, field, areas.subspan(first, std::min(kAreasAPass, areas.size() - first)));
+  }
+}
+
 void draw_floor_area(VoxelWorld& world, const FloorShadeField& field, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
                      int32_t z0, int32_t z1, int32_t x_left, int32_t x_right, int32_t level) {
-  if (x0 > x1 || y0 > y1) return;
-  // Every cell is a column of its own, so the order they are drawn in does not show.
-  if ((int64_t{x1} - x0 + 1) * (int64_t{y1} - y0 + 1) >= kThreadedCells) {
-    FloorArea area{&world, &field, x0, x1, y0, y1, z0, z1, x_left, x_right, level, {}};
-    if (draw_floor_area_on_threads(area)) return;
-  }
-  // y outer, x inner: the order the world keeps its colours in.
-  for (int32_t y = y0; y <= y1; ++y) {
-    for (int32_t x = x0; x <= x1; ++x) draw_cell(world, field, x, y, z0, z1, x_left, x_right, level);
-  }
+  const FloorArea area{x0, x1, y0, y1, z0, z1, x_left, x_right, level};
+  draw_floor_areas(world, field, std::span<const FloorArea>(&area, 1));
 }
 
 }  // namespace garagegen

@@ -3,7 +3,9 @@
 // where the cell lies on a bay line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "garage/floor_shade.h"
 #include "world/voxel_world.h"
@@ -29,6 +31,17 @@ bool floor_cell_is_marked(int32_t x, int32_t y, int32_t z0, int32_t x_left, int3
 // REQUIRES: 0 <= x, y < 512, -1 <= z0, z1 <= 63.
 void draw_floor_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x, int32_t y, int32_t z0, int32_t z1,
                      int32_t x_left, int32_t x_right, int32_t level);
+
+// A floor to draw with draw_floor_areas: the cells x0..x1 of rows y0..y1, each drawn as
+// draw_floor_cell(world, field, x, y, z0, z1, x_left, x_right, level) draws it.
+struct FloorArea {
+  int32_t x0, x1, y0, y1, z0, z1, x_left, x_right, level;
+};
+
+// Draws the areas as draw_floor_area would one after another, in one pass over the rows:
+// the garage's decks lie one above another, and each column's cells are fetched from
+// memory once for all of them. An area with x0 > x1 or y0 > y1 draws nothing.
+void draw_floor_areas(VoxelWorld& world, const FloorShadeField& field, std::span<const FloorArea> areas);
 
 // draw_floor_cell for every y from y0 to y1 (outer loop) and x from x0 to x1 (inner),
 // ascending and inclusive; unlike fill_box the ranges are not reordered, so x0 > x1 or

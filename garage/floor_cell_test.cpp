@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace garagegen {
 namespace {
@@ -162,6 +163,41 @@ TEST(DrawFloorArea, LargeAreasDrawAsCellByCell) {
     for (int32_t y = c.y0; y <= c.y1; ++y)
       for (int32_t x = c.x0; x <= c.x1; ++x) draw_floor_cell(plain, *c.field, x, y, c.z0, c.z1, 3, 508, c.level);
     expect_same_worlds(drawn, plain, c.what);
+  }
+}
+
+// Areas drawn in one pass are what drawing them one after another gives, also where they
+// overlap (a later area's voxels over an earlier one's), past the areas one pass takes, and
+// with empty areas among them; on threads (large areas) and without (small ones).
+TEST(DrawFloorAreas, OnePassIsTheAreasOneAfterAnother) {
+  FloorShadeField noise;
+  generate_floor_shade(noise, 512, 512, 5.0f, 25.0f, 0.0f, 0.0f, 0.0f, 3.0f);
+  const std::vector<FloorArea> decks = {
+      {3, 508, 0, 511, -1, 2, 3, 508, 0},
+      {43, 468, 0, 511, 16, 19, 43, 468, 1},
+      {83, 428, 0, 511, 33, 36, 83, 428, 2},
+      {123, 388, 0, 511, 50, 53, 123, 388, 3},
+  };
+  std::vector<FloorArea> overlapping;
+  for (int i = 0; i < 11; ++i) {
+    // Each over the one before it: the same voxels, other levels' tints and marks.
+    overlapping.push_back({20 + 30 * i, 200 + 25 * i, 10 * i, 300 + 15 * i, 4 + (i % 3), 8, 3, 508, i % 5});
+  }
+  overlapping.insert(overlapping.begin() + 5, FloorArea{9, 8, 0, 511, 0, 2, 3, 508, 0});  // empty
+  const std::vector<FloorArea> small = {{10, 20, 30, 40, 5, 7, 3, 508, 1}, {15, 25, 35, 45, 6, 6, 3, 508, 2}};
+  struct Case {
+    const char* what;
+    const std::vector<FloorArea>* areas;
+  };
+  for (const Case c : {Case{"decks", &decks}, Case{"overlapping", &overlapping}, Case{"small", &small}}) {
+    const std::vector<FloorArea>* areas = c.areas;
+    VoxelWorld together = make_voxel_world();
+    VoxelWorld apart = make_voxel_world();
+    ASSERT_TRUE(world_allocated(together) && world_allocated(apart));
+    draw_floor_areas(together, noise, *areas);
+    for (const FloorArea& a : *areas)
+      draw_floor_area(apart, noise, a.x0, a.x1, a.y0, a.y1, a.z0, a.z1, a.x_left, a.x_right, a.level);
+    expect_same_worlds(together, apart, c.what);
   }
 }
 

@@ -47,11 +47,18 @@ int ramp_height(int n, int top) {
                           static_cast<double>(top - (kDim.slab - 1)));
 }
 
-void draw_deck(VoxelWorld& world, GarageLists& lists, const FloorShadeField& field, int level) {
+// The floor of deck `level`: between its rails, the whole depth of the world.
+FloorArea deck_floor(int level) {
+  const Level g = level_geometry(level);
+  const int x0 = g.near + kDim.rail, x1 = g.far - kDim.rail;
+  return FloorArea{x0, x1, 0, kLast, g.top - (kDim.slab - 1), g.top, x0, x1, level};
+}
+
+// The rails of deck `level` and the rows of bays on it (its floor is drawn with the others).
+void draw_deck(VoxelWorld& world, GarageLists& lists, int level) {
   const Level g = level_geometry(level);
   const int T = g.top, A = g.near, B = g.far;
   const int rail = kDim.rail, depth = kDim.bay_depth;
-  draw_floor_area(world, field, A + rail, B - rail, 0, kLast, T - (kDim.slab - 1), T, A + rail, B - rail, level);
   fill_box(world, A, A + rail - 1, 0, kLast, T + 1, T + kDim.rail_height, kGrey);
   fill_box(world, B - rail + 1, B, 0, kLast, T + 1, T + kDim.rail_height, kGrey);
 
@@ -167,9 +174,14 @@ GarageSummary build_garage(VoxelWorld& world, GarageLists& lists, FloorShadeFiel
   generate_floor_shade(field, 512, 512, 5.0f, 25.0f, 0.0f, 0.0f, 0.0f, zs);
   if (design != kClassicDesign) return build_varied_garage(world, lists, field, design);
 
-  // Decks, rails and the rows on them; under each upper deck its ceiling, then the well.
+  // The decks' floors first, all in one pass over the world: they lie one above another
+  // and meet nothing drawn before them. Then the rails and the rows on each deck, and under
+  // each upper deck its ceiling, then the well through the deck.
+  FloorArea floors[kDim.levels];
+  for (int level = 0; level < kDim.levels; ++level) floors[level] = deck_floor(level);
+  draw_floor_areas(world, field, floors);
   for (int level = 0; level < kDim.levels; ++level) {
-    draw_deck(world, lists, field, level);
+    draw_deck(world, lists, level);
     if (level >= 1) draw_ceiling_and_well(world, level);
   }
 
