@@ -253,10 +253,11 @@ MapReading read_map_in_pieces(const std::string& path, VoxelWorld& world, bool c
 
 bool read_map_file(const std::string& path, VoxelWorld& world, ReadProblem* problem, FileIdentity* identity) {
   MapReading reading = read_map_in_pieces(path, world, true);
-  if (reading.problem.failure == ReadFailure::kNone && !reading.decoded)
-    reading.problem = ReadProblem{ReadFailure::kCannotRead, std::move(reading.reason)};
+  // As read_map_input does, the identity is given once the input is read, whole map or not.
+  const bool read = reading.problem.failure == ReadFailure::kNone;
+  if (read && identity) *identity = reading.identity;
+  if (read && !reading.decoded) reading.problem = ReadProblem{ReadFailure::kCannotRead, std::move(reading.reason)};
   if (problem) *problem = std::move(reading.problem);
-  if (reading.decoded && identity) *identity = reading.identity;
   return reading.decoded;
 }
 

@@ -365,6 +365,10 @@ TEST_F(MapReaderTest, ReadingInPiecesRefusesAsReadMapDoes) {
   ReadProblem problem;
   EXPECT_FALSE(read_map_file(path, world_, &problem));
   EXPECT_EQ(problem.reason, std::to_string(3 * kMapPieceBytes + 5) + " bytes after the last column");
+  // The file was read, though it is no map: its identity is given, for a caller that names it.
+  FileIdentity identity;
+  EXPECT_FALSE(read_map_file(path, world_, &problem, &identity));
+  EXPECT_EQ(file_identity(path), identity);
 }
 
 // The whole input is read before the map's own faults count: a pipe whose first column is
