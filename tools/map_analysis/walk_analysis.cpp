@@ -217,7 +217,7 @@ struct ReachRun {
   const SideWork* side;   // task number tasks.size() when given
 };
 
-// The tasks begin .. end - 1 of the run, into words sized on the caller's thread.
+// The tasks begin .. end - 1 of the run, into words reserved on the caller's thread.
 // Nothing here throws.
 void run_reaches(void* context, int begin, int end) {
   const ReachRun& run = *static_cast<const ReachRun*>(context);
@@ -227,9 +227,15 @@ void run_reaches(void* context, int begin, int end) {
       continue;
     }
     const ReachTask& task = run.tasks[static_cast<size_t>(i)];
+    // The words were reserved on the caller's thread: sizing them here allocates nothing
+    // (so cannot throw), and their pages are first touched on this thread, beside the
+    // others, rather than one set after another before the threads start.
+    task.result->words.resize(kColumnCount);
     bool done = reach_into(run.solid, *task.from, task.backward, task.jumping, task.result->words.data(), false);
-    if (done && task.then_jumping)
+    if (done && task.then_jumping) {
+      task.then_jumping->words.resize(kColumnCount);
       done = reach_into(run.solid, *task.result, false, true, task.then_jumping->words.data(), false);
+    }
     run.short_of_memory[i] = !done;
   }
 }
@@ -269,10 +275,15 @@ PlaceSet reaching_to(std::span<const uint64_t> solid, const PlaceSet& to, bool j
 
 bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks, const SideWork* side) {
   if (solid.size() != kColumnCount) return false;
-  for (ReachTask& task : tasks) {
+  for (const ReachTask& task : tasks)
     if (task.from->words.size() != kColumnCount) return false;
-    task.result->words.assign(kColumnCount, 0);
-    if (task.then_jumping) task.then_jumping->words.assign(kColumnCount, 0);
+  for (ReachTask& task : tasks) {
+    task.result->words.clear();
+    task.result->words.reserve(kColumnCount);
+    if (task.then_jumping) {
+      task.then_jumping->words.clear();
+      task.then_jumping->words.reserve(kColumnCount);
+    }
   }
   std::unique_ptr<bool[]> short_of_memory(new bool[tasks.size()]());
   ReachRun run{solid, tasks, short_of_memory.get(), side};

@@ -91,8 +91,8 @@ struct SideWork {
 
 // Runs independent reaches at the same time, one range of them per processor (up to
 // kMaxRangeThreads); the results are the same whatever the number of threads. The result
-// words are made on the caller's thread; a task that runs short of memory on its thread
-// runs again on the caller's. side, when given, runs at the same time, as one more task.
+// words are allocated on the caller's thread and first written on the task's; a task that
+// runs short of memory on its thread runs again on the caller's. side, when given, runs at the same time, as one more task.
 // Returns false (results untouched, side not run) when solid or a from does not hold
 // kColumnCount words.
 bool find_reaches(std::span<const uint64_t> solid, std::span<ReachTask> tasks, const SideWork* side = nullptr);
