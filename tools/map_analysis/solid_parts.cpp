@@ -4,6 +4,8 @@
 #include <bit>
 #include <new>
 
+#include "support/parallel_ranges.h"
+
 namespace garagegen {
 
 namespace {
@@ -75,6 +77,28 @@ void join_columns(const ColumnRuns& runs, int32_t* parent, int a, int b) {
   }
 }
 
+// The joins of one range of x on a thread: the columns of one range hold their own runs,
+// and every root is the lowest run of its set, so the ranges change disjoint parents. The
+// joins across a range's last x wait for the seams.
+struct JoinRun {
+  const ColumnRuns* runs;
+  int32_t* parent;
+  bool* seam_after;  // per x: the joins to x + 1 were left for after the ranges
+};
+
+void join_rows(void* context, int begin, int end) {
+  const JoinRun& run = *static_cast<const JoinRun*>(context);
+  for (int x = begin; x < end; ++x) {
+    for (int y = 0; y < kWorldY; ++y) {
+      int c = column_mask_index(x, y);
+      if (run.runs->first[c] == run.runs->first[c + 1]) continue;
+      if (y + 1 < kWorldY) join_columns(*run.runs, run.parent, c, c + 1);
+      if (x + 1 < end) join_columns(*run.runs, run.parent, c, c + kWorldY);
+    }
+  }
+  run.seam_after[end - 1] = end < kWorldX;
+}
+
 }  // namespace
 
 bool total_solid_parts(const ColumnMasks& masks, SolidPartTotals& totals) {
@@ -86,13 +110,17 @@ bool total_solid_parts(const ColumnMasks& masks, SolidPartTotals& totals) {
   for (int32_t i = 0; i < runs.count; ++i) parent[i] = i;
 
   // Runs of one column never touch (a gap lies between them); only the neighbours at
-  // x + 1 and y + 1 need joining, which covers every shared face once.
-  for (int x = 0; x < kWorldX; ++x) {
+  // x + 1 and y + 1 need joining, which covers every shared face once. The ranges of x
+  // are joined at the same time, then the seams between them; the sets, and so the part
+  // numbers below, are the same in any order of joins.
+  bool seam_after[kWorldX] = {};
+  JoinRun join{&runs, parent.get(), seam_after};
+  run_in_ranges(kWorldX, join_rows, &join);
+  for (int x = 0; x + 1 < kWorldX; ++x) {
+    if (!seam_after[x]) continue;
     for (int y = 0; y < kWorldY; ++y) {
       int c = column_mask_index(x, y);
-      if (runs.first[c] == runs.first[c + 1]) continue;
-      if (y + 1 < kWorldY) join_columns(runs, parent.get(), c, c + 1);
-      if (x + 1 < kWorldX) join_columns(runs, parent.get(), c, c + kWorldY);
+      if (runs.first[c] != runs.first[c + 1]) join_columns(runs, parent.get(), c, c + kWorldY);
     }
   }
 

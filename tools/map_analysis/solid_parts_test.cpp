@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <memory>
+#include <random>
+#include <vector>
+
 #include "world/map_test_support.h"
 
 namespace garagegen {
@@ -128,6 +134,76 @@ TEST(FindSolidParts, JoinsAcrossTheWholeWorld) {
   ASSERT_EQ(parts.floating.size(), 1u);
   EXPECT_EQ(parts.floating[0].voxels, 512 * 512);
   expect_box(parts.floating[0].box, {0, 0, 63, 511, 511, 63});
+}
+
+TEST(FindSolidParts, AgreesWithAPlainFloodFillOnPartsStrewnOverTheWorld) {
+  // Boxes strewn at random, some on the ground, and bars along x across the whole world, so
+  // that parts cross every place where the rows of x may be split: each part against a
+  // flood fill one voxel at a time, numbered by its first voxel in column order (x, y, z).
+  VoxelWorld world = make_voxel_world();
+  ASSERT_TRUE(world_allocated(world));
+  std::mt19937 random(11);
+  const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int i = 0; i < 600; ++i) {
+    const int x = pick(508), y = pick(508), z = i % 4 == 0 ? 0 : pick(60);
+    fill_box(world, x, x + pick(4), y, y + pick(4), z, z + pick(3), kGrey);
+  }
+  for (int i = 0; i < 6; ++i) {
+    const int y = pick(512), z = pick(64);
+    fill_box(world, pick(40), 511 - pick(40), y, y, z, z, kGrey);
+  }
+  ColumnMasks masks = make_column_masks(world);
+  ASSERT_TRUE(masks.bits);
+  std::vector<uint64_t> left(masks.bits.get(), masks.bits.get() + kColumnCount);
+  std::vector<SolidPart> plain;  // in the order of their first voxels
+  for (int x = 0; x < kWorldX; ++x)
+    for (int y = 0; y < kWorldY; ++y)
+      while (left[static_cast<size_t>(column_mask_index(x, y))] != 0) {
+        const int z = std::countr_zero(left[static_cast<size_t>(column_mask_index(x, y))]);
+        SolidPart part{0, VoxelBox{x, y, z, x, y, z}, false};
+        std::vector<std::array<int, 3>> queue{{x, y, z}};
+        left[static_cast<size_t>(column_mask_index(x, y))] &= ~(uint64_t{1} << z);
+        while (!queue.empty()) {
+          const auto [vx, vy, vz] = queue.back();
+          queue.pop_back();
+          ++part.voxels;
+          part.reaches_ground |= vz == 0;
+          VoxelBox& b = part.box;
+          b.x0 = std::min(b.x0, vx), b.x1 = std::max(b.x1, vx), b.y0 = std::min(b.y0, vy);
+          b.y1 = std::max(b.y1, vy), b.z0 = std::min(b.z0, vz), b.z1 = std::max(b.z1, vz);
+          const int step[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+          for (const auto& d : step) {
+            const int nx = vx + d[0], ny = vy + d[1], nz = vz + d[2];
+            if (nx < 0 || nx >= kWorldX || ny < 0 || ny >= kWorldY || nz < 0 || nz >= kWorldZ) continue;
+            uint64_t& word = left[static_cast<size_t>(column_mask_index(nx, ny))];
+            if (((word >> nz) & 1) == 0) continue;
+            word &= ~(uint64_t{1} << nz);
+            queue.push_back({nx, ny, nz});
+          }
+        }
+        plain.push_back(part);
+      }
+  std::optional<SolidParts> parts = find_solid_parts(masks, 100000);
+  ASSERT_TRUE(parts);
+  EXPECT_EQ(parts->part_count, static_cast<int64_t>(plain.size()));
+  EXPECT_GT(plain.size(), 300u);
+  // The largest, first of equals; then the floating ones, largest first, ties in order.
+  size_t largest = 0;
+  for (size_t i = 1; i < plain.size(); ++i)
+    if (plain[i].voxels > plain[largest].voxels) largest = i;
+  EXPECT_EQ(parts->largest.voxels, plain[largest].voxels);
+  expect_box(parts->largest.box, plain[largest].box);
+  std::vector<SolidPart> floating;
+  for (const SolidPart& part : plain)
+    if (!part.reaches_ground) floating.push_back(part);
+  std::stable_sort(floating.begin(), floating.end(),
+                   [](const SolidPart& a, const SolidPart& b) { return a.voxels > b.voxels; });
+  EXPECT_EQ(parts->floating_count, static_cast<int64_t>(floating.size()));
+  ASSERT_EQ(parts->floating.size(), floating.size());
+  for (size_t i = 0; i < floating.size(); ++i) {
+    EXPECT_EQ(parts->floating[i].voxels, floating[i].voxels) << "floating part " << i;
+    expect_box(parts->floating[i].box, floating[i].box);
+  }
 }
 
 }  // namespace
