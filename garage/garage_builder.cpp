@@ -1,9 +1,13 @@
 #include "garage/garage_builder.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "garage/floor_cell.h"
 #include "garage/garage_dimensions.h"
 #include "garage/stair_ring.h"
 #include "garage/varied_garage.h"
+#include "support/parallel_ranges.h"
 
 namespace garagegen {
 
@@ -78,8 +82,25 @@ void draw_deck(VoxelWorld& world, GarageLists& lists, int level) {
   }
 }
 
-// The ceiling of the storey under deck `level` (1..3), then the well through that deck.
-void draw_ceiling_and_well(VoxelWorld& world, int level) {
+// The rows of the world one thread of a ceiling draws: every box is cut to rows
+// first..last, so that the threads draw columns of their own and each column still gets
+// the boxes in their order.
+struct CeilingRows {
+  VoxelWorld* world;
+  int level;
+};
+
+void ceiling_box(VoxelWorld& world, int first, int last, int x0, int x1, int y0, int y1, int z0, int z1,
+                 VoxelColor colour) {
+  if (y1 < y0) std::swap(y0, y1);
+  y0 = std::max(y0, first);
+  y1 = std::min(y1, last);
+  if (y0 <= y1) fill_box(world, x0, x1, y0, y1, z0, z1, colour);
+}
+
+// The ceiling of the storey under deck `level` (1..3), then the well through that deck,
+// in rows first..last.
+void draw_ceiling_rows(VoxelWorld& world, int level, int first, int last) {
   const Level g = level_geometry(level);
   const int T = g.top, A = g.near, B = g.far, L = level;
   const int beam_z = T - kDim.slab - 1;  // one voxel below the deck's slab
@@ -87,29 +108,44 @@ void draw_ceiling_and_well(VoxelWorld& world, int level) {
   // Each level's lattice is offset by two voxels per level in both directions.
   const int first_j = 2 * L + 4;
   for (int i = A + 2 * L; i < B; i += step) {
-    fill_box(world, i, i, 0, kLast, beam_z, beam_z, kGrey);
+    ceiling_box(world, first, last, i, i, 0, kLast, beam_z, beam_z, kGrey);
     for (int j = first_j; j <= kLast; j += step) {
-      fill_box(world, i, i, j, j, beam_z, beam_z + 1, kGrey);
+      ceiling_box(world, first, last, i, i, j, j, beam_z, beam_z + 1, kGrey);
       if (i + step < B) {
-        fill_box(world, i + half, i + half, j, j, beam_z, beam_z + 1, kGrey);
-        fill_box(world, i + step, i + step, j, j, beam_z, beam_z + 1, kGrey);
+        ceiling_box(world, first, last, i + half, i + half, j, j, beam_z, beam_z + 1, kGrey);
+        ceiling_box(world, first, last, i + step, i + step, j, j, beam_z, beam_z + 1, kGrey);
       }
       if (j + step <= kLast) {
-        fill_box(world, i, i, j + half, j + half, beam_z, beam_z + 1, kGrey);
-        fill_box(world, i, i, j + step, j + step, beam_z, beam_z + 1, kGrey);
+        ceiling_box(world, first, last, i, i, j + half, j + half, beam_z, beam_z + 1, kGrey);
+        ceiling_box(world, first, last, i, i, j + step, j + step, beam_z, beam_z + 1, kGrey);
       }
     }
   }
-  for (int j = first_j; j <= kLast; j += step) fill_box(world, A, B, j, j, beam_z, beam_z, kGrey);
+  for (int j = first_j; j <= kLast; j += step) ceiling_box(world, first, last, A, B, j, j, beam_z, beam_z, kGrey);
   for (int x = A + 2 * L + step; x < B; x += kDim.light_step) {
-    fill_box(world, x, x, 0, kLast, beam_z, beam_z + 1, kWhite);
+    ceiling_box(world, first, last, x, x, 0, kLast, beam_z, beam_z + 1, kWhite);
     const int xp = x < 256 ? x : x - 1;
     for (int y = 2 * L + 4 + step; y < kLast - 1; y += kDim.pillar_step) {
       if (x >= kDim.well_x0 - 1 && x <= kDim.well_x1 - 1 && y >= kDim.well_y0 && y <= kDim.well_y1) continue;
-      fill_box(world, xp, xp + 1, y, y + 1, T - kDim.storey - 2, beam_z + 1, kGrey);
+      ceiling_box(world, first, last, xp, xp + 1, y, y + 1, T - kDim.storey - 2, beam_z + 1, kGrey);
     }
   }
-  fill_box(world, kDim.well_x0, kDim.well_x1, kDim.well_y0, kDim.well_y1, beam_z - 1, T, kCarve);
+  ceiling_box(world, first, last, kDim.well_x0, kDim.well_x1, kDim.well_y0, kDim.well_y1, beam_z - 1, T, kCarve);
+}
+
+void draw_ceiling_range(void* context, int first, int end) {
+  const CeilingRows& rows = *static_cast<const CeilingRows*>(context);
+  draw_ceiling_rows(*rows.world, rows.level, first, end - 1);
+}
+
+// A ceiling is some thousands of boxes, most of them one column, which lie 32 KiB apart in
+// the world's colours: it is drawn on threads, rows apart. Its two colours are numbered
+// first, so that the threads only read the list of colours.
+void draw_ceiling_and_well(VoxelWorld& world, int level) {
+  const VoxelColor colours[] = {kGrey, kWhite};
+  number_colours(world, colours);
+  CeilingRows rows{&world, level};
+  run_in_ranges(kWorldY, draw_ceiling_range, &rows);
 }
 
 // The two ramps from deck i to deck i + 1, strip by strip, and the bays on them.
