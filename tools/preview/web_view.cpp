@@ -26,7 +26,9 @@ std::optional<PageWalk> walk_for_page(const VoxelWorld& world, bool* no_memory) 
   PageWalk walk;
   walk.solid_flags = solid_columns(world);
   walk.areas = default_start_areas();
-  walk.sets = find_walk_sets(walk.solid(), walk.areas);
+  // The walks into each start area that the metadata's choice needs are searched beside the
+  // reaches, on threads of their own, rather than after them.
+  walk.sets = find_walk_sets(walk.solid(), walk.areas, true, true);
   if (!walk.sets) return std::nullopt;
   return walk;
 }
