@@ -145,6 +145,14 @@ std::string walks_figure(const SpawnWalks& walks, int which) {
   return grouped_number(which == 0 ? walks.min : which == 1 ? walks.median : walks.max);
 }
 
+// A balance row's figures: blue's min, median and max of walks, then green's.
+void walks_figures(const SpawnWalks& blue, const SpawnWalks& green, std::string (&figures)[6]) {
+  for (int which = 0; which < 3; ++which) {
+    figures[which] = walks_figure(blue, which);
+    figures[3 + which] = walks_figure(green, which);
+  }
+}
+
 std::string balance_text(const CheckReport& report) {
   if (!report.balance || report.balance->teams.size() != 2 || !report.metadata)
     return "\nBalance   none: the metadata needs two start areas\n";
@@ -159,14 +167,11 @@ std::string balance_text(const CheckReport& report) {
   const TeamBalance &blue = balance.teams[0], &green = balance.teams[1];
   const std::string heading[6] = {"blue: min", "median", "max", "green: min", "median", "max"};
   text += balance_row("moves", heading, "ratio");
-  const std::string attack[6] = {walks_figure(blue.to_enemy_flag, 0),  walks_figure(blue.to_enemy_flag, 1),
-                                 walks_figure(blue.to_enemy_flag, 2),  walks_figure(green.to_enemy_flag, 0),
-                                 walks_figure(green.to_enemy_flag, 1), walks_figure(green.to_enemy_flag, 2)};
-  text += balance_row("to the enemy flag", attack, ratio_text(balance.attack_ratio));
-  const std::string defence[6] = {walks_figure(blue.to_own_flag, 0),  walks_figure(blue.to_own_flag, 1),
-                                  walks_figure(blue.to_own_flag, 2),  walks_figure(green.to_own_flag, 0),
-                                  walks_figure(green.to_own_flag, 1), walks_figure(green.to_own_flag, 2)};
-  text += balance_row("to its own flag", defence, ratio_text(balance.defence_ratio));
+  std::string figures[6];
+  walks_figures(blue.to_enemy_flag, green.to_enemy_flag, figures);
+  text += balance_row("to the enemy flag", figures, ratio_text(balance.attack_ratio));
+  walks_figures(blue.to_own_flag, green.to_own_flag, figures);
+  text += balance_row("to its own flag", figures, ratio_text(balance.defence_ratio));
   const auto run = [](int moves) { return moves == kNoWalk ? std::string("-") : grouped_number(moves); };
   const std::string capture[6] = {"", run(blue.capture), "", "", run(green.capture), ""};
   text += balance_row("capture run", capture, ratio_text(balance.capture_ratio));
