@@ -79,15 +79,15 @@ function readColumn(bytes, pos, x, y, solid, color, base) {
   }
 }
 
-// Reads a whole map. Returns {ok: true, map: {solid, color}} or {ok: false, reason} with the
-// reason that the C++ reader gives for the same bytes.
-//   map.solid: Uint8Array(512 * 512 * 64) at voxelIndex(x, y, z), 1 = solid, 0 = air.
-//   map.color: Uint32Array, same index, 0xRRGGBB as stored (0 where the file stores none).
 // A noun for a count, singular for 1 as the C++ reader words it.
 function noun(count, word) {
   return count === 1 ? word : `${word}s`;
 }
 
+// Reads a whole map. Returns {ok: true, map: {solid, color}} or {ok: false, reason} with the
+// reason that the C++ reader gives for the same bytes.
+//   map.solid: Uint8Array(512 * 512 * 64) at voxelIndex(x, y, z), 1 = solid, 0 = air.
+//   map.color: Uint32Array, same index, 0xRRGGBB as stored (0 where the file stores none).
 export function readMap(bytes) {
   if (bytes.length > MAX_MAP_BYTES) return { ok: false, reason: MAP_TOO_LARGE };
   const solid = new Uint8Array(VOXEL_COUNT);
