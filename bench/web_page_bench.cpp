@@ -41,7 +41,7 @@ bool read_default_map(VoxelWorld& world) {
 void BM_PageAnalysis(benchmark::State& state) {
   VoxelWorld world;
   if (!read_default_map(world)) return state.SkipWithError("cannot make the map");
-  for (auto _ : state) benchmark::DoNotOptimize(analyse_for_page(world, "garage.vxl", nullptr));
+  for (auto _ : state) benchmark::DoNotOptimize(analyse_for_page(world, "garage.vxl"));
 }
 BENCHMARK(BM_PageAnalysis)->Unit(benchmark::kMillisecond);
 

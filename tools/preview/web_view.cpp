@@ -13,22 +13,20 @@ namespace {
 
 // The walk sets of world for the default start areas, and the world's solid flags.
 struct PageWalk {
-  std::span<const uint64_t> solid_flags;
+  std::span<const uint64_t> solid;
   std::vector<StartArea> areas;
   std::optional<WalkSets> sets;
-  std::span<const uint64_t> solid() const { return solid_flags; }
 };
 
-// The walk of world's solid flags (its own column words, not a copy of them). Nothing,
-// *no_memory left false, when the walk finds no result.
-std::optional<PageWalk> walk_for_page(const VoxelWorld& world, bool* no_memory) {
-  *no_memory = false;
+// The walk of world's solid flags (its own column words, not a copy of them). Nothing when
+// the walk finds no result.
+std::optional<PageWalk> walk_for_page(const VoxelWorld& world) {
   PageWalk walk;
-  walk.solid_flags = solid_columns(world);
+  walk.solid = solid_columns(world);
   walk.areas = default_start_areas();
   // The walks into each start area that the metadata's choice needs are searched beside the
   // reaches, on threads of their own, rather than after them.
-  walk.sets = find_walk_sets(walk.solid(), walk.areas, true, true);
+  walk.sets = find_walk_sets(walk.solid, walk.areas, true, true);
   if (!walk.sets) return std::nullopt;
   return walk;
 }
@@ -44,9 +42,9 @@ std::optional<PageAnalysis> analyse_walk(const PageWalk& walk, const std::string
   analysis.islands = report->islands;
   // The choice of flags and bases hands back its balance; only the routes are searched for.
   MapBalance balance;
-  const std::optional<MapMetadata> metadata = choose_map_metadata(walk.solid(), walk.areas, &*walk.sets, &balance);
+  const std::optional<MapMetadata> metadata = choose_map_metadata(walk.solid, walk.areas, &*walk.sets, &balance);
   if (!metadata) return std::nullopt;
-  add_balance_routes(walk.solid(), *metadata, balance);
+  add_balance_routes(walk.solid, *metadata, balance);
   if (balance.teams.size() != metadata->teams.size()) return std::nullopt;
   for (size_t i = 0; i < metadata->teams.size(); ++i) {
     const TeamMetadata& team = metadata->teams[i];
@@ -58,11 +56,8 @@ std::optional<PageAnalysis> analyse_walk(const PageWalk& walk, const std::string
 
 }  // namespace
 
-std::optional<PageAnalysis> analyse_for_page(const VoxelWorld& world, const std::string& map_name,
-                                             bool* no_memory) {
-  bool short_of_memory = false;
-  const std::optional<PageWalk> walk = walk_for_page(world, &short_of_memory);
-  if (no_memory) *no_memory = short_of_memory;
+std::optional<PageAnalysis> analyse_for_page(const VoxelWorld& world, const std::string& map_name) {
+  const std::optional<PageWalk> walk = walk_for_page(world);
   if (!walk) return std::nullopt;
   return analyse_walk(*walk, map_name);
 }
@@ -75,8 +70,7 @@ std::vector<uint8_t> make_web_page(std::string_view page_template, std::span<con
   // walk has found them, while this thread goes on with the analysis; the handles wait for
   // their threads however this scope is left.
   ZlibPackingHandle map_packing = start_zlib_packing(map_bytes, kPageZlibLevel);
-  bool short_of_memory = false;
-  const std::optional<PageWalk> walk = walk_for_page(world, &short_of_memory);
+  const std::optional<PageWalk> walk = walk_for_page(world);
   std::vector<uint8_t> place_words;
   if (walk) place_words = page_place_words(*walk->sets, nullptr);
   PageData data;

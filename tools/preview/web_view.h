@@ -13,10 +13,9 @@
 namespace garagegen {
 
 // The analysis that the page shows for world (read from a map file named map_name), for the
-// default start areas. Returns nothing with *no_memory set (may be null) when the memory
-// cannot be had. REQUIRES: an allocated world.
-std::optional<PageAnalysis> analyse_for_page(const VoxelWorld& world, const std::string& map_name,
-                                             bool* no_memory);
+// default start areas. Returns nothing when the analysis cannot be made. REQUIRES: an
+// allocated world.
+std::optional<PageAnalysis> analyse_for_page(const VoxelWorld& world, const std::string& map_name);
 
 // The whole page for the map file's bytes map_bytes, read into world: page_template filled
 // with the analysis, the map bytes and the place words. Returns empty when page_template
