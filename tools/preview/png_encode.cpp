@@ -44,9 +44,8 @@ std::vector<uint8_t> encode_png(const Image& image, std::string* reason, bool* n
     return {};
   }
   const ZlibRows rows{image.rgb.data(), static_cast<size_t>(image.width) * 3, static_cast<size_t>(image.height)};
-  bool short_of_memory = false;
   const std::vector<uint8_t> pixels =
-      finish_zlib_packing(start_zlib_packing(rows, kPngZlibLevel, kPngPieceBytes), &short_of_memory);
+      finish_zlib_packing(start_zlib_packing(rows, kPngZlibLevel, kPngPieceBytes), nullptr);
   // A chunk holds at most 2^31 - 1 bytes; pictures stay far below (kMaxPicturePixels).
   if (pixels.empty() || pixels.size() > 0x7FFFFFFF) {
     if (no_memory) *no_memory = true;
