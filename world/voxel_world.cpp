@@ -261,18 +261,9 @@ void set_column(VoxelWorld& world, int x, int y, uint64_t solid, uint64_t colour
   column_words(world)[column_index(x, y)] = solid;
   const size_t first = first_cell(x, y);
   if (world.cell_bytes == 1 && set_narrow_cells(world, first, coloured, colours)) return;
-  uint8_t* cells = world.cells.get();
-  switch (world.cell_bytes) {
-    case 1:
-      std::memset(cells + first, 0, kWorldZ);
-      break;
-    case 2:
-      std::memset(cells + 2 * first, 0, 2 * kWorldZ);
-      break;
-    default:
-      std::memset(cells + 4 * first, 0, 4 * kWorldZ);
-      break;
-  }
+  // Wider cells (or cells widened on the way): the column is cleared, then its colours stored.
+  const size_t width = static_cast<size_t>(world.cell_bytes);
+  std::memset(world.cells.get() + width * first, 0, width * kWorldZ);
   for (; coloured != 0; coloured &= coloured - 1) {
     const int z = __builtin_ctzll(coloured);
     store_cells(world, first + static_cast<size_t>(z), 1, cell_value(world, colours[z]));
