@@ -82,14 +82,14 @@ void draw_deck(VoxelWorld& world, GarageLists& lists, int level) {
   }
 }
 
-// The rows of the world one thread of a ceiling draws: every box is cut to rows
-// first..last, so that the threads draw columns of their own and each column still gets
-// the boxes in their order.
+// What each thread drawing a ceiling is given: the world and the deck.
 struct CeilingRows {
   VoxelWorld* world;
   int level;
 };
 
+// fill_box cut to rows first..last: the threads draw columns of their own, and each column
+// still gets the boxes in their order.
 void ceiling_box(VoxelWorld& world, int first, int last, int x0, int x1, int y0, int y1, int z0, int z1,
                  VoxelColor colour) {
   if (y1 < y0) std::swap(y0, y1);
