@@ -13,6 +13,14 @@
 // yet made is always being made or about to be: the user, waiting for it, is never left
 // waiting on a block whose slot it would have to free first. A maker that takes block b
 // waits until block b - slots has been used, then makes b and marks it made.
+//
+// Each block has a flag for made and one for used, and each wait is on one flag, which
+// one thread sets and at most one other waits for: the user waits for made[b], the maker
+// of b + slots for used[b]. So a block's use wakes only the maker that needs its slot,
+// and none when no maker is waiting (the makers mostly run ahead). A wait on one shared
+// count instead woke every waiting maker after every block, for one to go on: on a
+// virtual machine those wake-ups cost more than the writing of the blocks. The flags are
+// ints: a wait on an int is a wait on its own address, where smaller types share one.
 
 namespace garagegen {
 
@@ -22,24 +30,28 @@ constexpr size_t kMakerStack = size_t{256} << 10;
 
 struct Progress {
   const OrderedBlocks* blocks;
-  std::atomic<int> next_block{0};  // the next block a maker takes
-  std::atomic<int> used{0};        // blocks used so far (every block, once the use stops)
-  std::atomic<bool>* made;         // one flag a block
+  std::atomic<int> next_block{0};   // the next block a maker takes
+  std::atomic<bool> stopped{false};  // the use stopped before the last block
+  std::atomic<int>* made;            // one flag a block, 1 once made
+  std::atomic<int>* used;            // one flag a block, 1 once used (or the use stopped)
 };
+
+// Waits until flag is 1 or the use has stopped (which sets every used flag).
+void wait_for(std::atomic<int>& flag, const std::atomic<bool>& stopped) {
+  for (int value = flag.load(); value == 0 && !stopped.load(); value = flag.load()) flag.wait(value);
+}
 
 void* make_blocks(void* context) {
   Progress& progress = *static_cast<Progress*>(context);
   const OrderedBlocks& blocks = *progress.blocks;
   for (;;) {
     const int block = progress.next_block.fetch_add(1);
-    if (block >= blocks.count) return nullptr;
+    if (block >= blocks.count || progress.stopped.load()) return nullptr;
     // The block's slot is free once the block before it in the slot has been used.
-    for (int used = progress.used.load(); used < block - blocks.slots + 1; used = progress.used.load()) {
-      progress.used.wait(used);
-    }
-    if (progress.used.load() >= blocks.count) return nullptr;  // the use has stopped
+    if (block >= blocks.slots) wait_for(progress.used[block - blocks.slots], progress.stopped);
+    if (progress.stopped.load()) return nullptr;
     blocks.make(blocks.context, block, block % blocks.slots);
-    progress.made[block].store(true);
+    progress.made[block].store(1);
     progress.made[block].notify_one();
   }
 }
@@ -63,11 +75,16 @@ bool run_blocks_in_order(const OrderedBlocks& blocks) {
   // A flag a block, on the stack: a map's blocks are a few dozen.
   constexpr int kMostBlocks = 4096;
   if (makers == 0 || blocks.count > kMostBlocks) return make_and_use_in_turn(blocks);
-  std::atomic<bool> made[kMostBlocks];
-  for (int block = 0; block < blocks.count; ++block) made[block].store(false);
+  std::atomic<int> made[kMostBlocks];
+  std::atomic<int> used[kMostBlocks];
+  for (int block = 0; block < blocks.count; ++block) {
+    made[block].store(0);
+    used[block].store(0);
+  }
   Progress progress;
   progress.blocks = &blocks;
   progress.made = made;
+  progress.used = used;
 
   pthread_t threads[kMaxRangeThreads];
   int started = 0;
@@ -84,18 +101,30 @@ bool run_blocks_in_order(const OrderedBlocks& blocks) {
 
   bool all_used = true;
   for (int block = 0; block < blocks.count; ++block) {
-    while (!made[block].load()) made[block].wait(false);
+    // The block that no maker has taken yet (the first, while the makers start, or any
+    // when they are slow to run) the caller makes itself rather than wait; its slot is
+    // free, as every block before it has been used.
+    int untaken = block;
+    if (made[block].load() == 0 && progress.next_block.compare_exchange_strong(untaken, block + 1)) {
+      blocks.make(blocks.context, block, block % blocks.slots);
+    } else {
+      wait_for(made[block], progress.stopped);
+    }
     if (!blocks.use(blocks.context, block, block % blocks.slots)) {
       all_used = false;
       break;
     }
-    progress.used.store(block + 1);
-    progress.used.notify_all();
+    used[block].store(1);
+    used[block].notify_one();
   }
   if (!all_used) {
-    // Every maker still waiting for a slot gives up; those making a block finish it.
-    progress.used.store(blocks.count);
-    progress.used.notify_all();
+    // Every maker still waiting for a slot gives up; those making a block finish it. The
+    // flags change as well as the stop, so that no waiter can miss its wake-up.
+    progress.stopped.store(true);
+    for (int block = 0; block < blocks.count; ++block) {
+      used[block].store(1);
+      used[block].notify_all();
+    }
   }
   for (int i = 0; i < started; ++i) pthread_join(threads[i], nullptr);
   return all_used;
