@@ -193,6 +193,17 @@ void copy_owner_and_mode(int fd, const struct stat& old) {
   fchmod(fd, old.st_mode & 07777);
 }
 
+// Gives the new, empty file fd its whole size at once (fallocate), so that the file system
+// finds room for it in one go instead of block by block as the writes and the sync reach
+// it: on ext4 that makes the writes and the sync of a map a few milliseconds cheaper.
+// Only a help: where the file system refuses it (no support, a full disk, a size limit),
+// the writes go on as they would without it and meet the same limits.
+void reserve_whole_size(int fd, uint64_t size) {
+  if (size == 0 || size > static_cast<uint64_t>(INT64_MAX)) return;
+  const int reserved = fallocate(fd, 0, 0, static_cast<off_t>(size));
+  (void)reserved;
+}
+
 // How a file came to be ready in the target's folder.
 enum class Prepared {
   kNamed,              // written and durable, under the temporary name *temp
@@ -223,6 +234,7 @@ Prepared prepare_new_file(int dir_fd, const std::string& directory, const Output
   }
   bool ok = true;
   if (old) copy_owner_and_mode(fd, *old);
+  reserve_whole_size(fd, bytes.size);
   if (!write_output(fd, bytes) || fsync(fd) != 0) ok = false, *error = errno;
   bool no_proc = false;
   bool named = !unnamed;

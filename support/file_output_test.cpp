@@ -668,6 +668,44 @@ TEST(WriteFileAtomically, RefusedReservationLeavesTheFileAsItWas) {
   }
 }
 
+// The new file is given its whole size before it is written; where the file system
+// refuses that (no support, a full disk as it answers, a size limit), the file is
+// written all the same, unnamed or named, new or replacing an old one, and no temporary
+// file stays.
+TEST(WriteFileAtomically, RefusedReservationOfTheNewFileIsNoFailure) {
+  ScopedTempDir dir;
+  const std::string text = pieces_text(20000);
+  struct Case {
+    int reservation_error;
+    bool unnamed;  // the file system has unnamed files (O_TMPFILE)
+  };
+  const Case cases[] = {{EOPNOTSUPP, true}, {EOPNOTSUPP, false}, {ENOSPC, true}, {EFBIG, false}};
+  for (const Case& c : cases) {
+    const std::string name = std::strerror(c.reservation_error) + std::string(c.unnamed ? ", unnamed" : ", named");
+    const std::string fresh = dir.path + "/new.vxl";
+    const std::string old = dir.path + "/old.vxl";
+    unlink(fresh.c_str());
+    write_text(old, "the old map");
+    const ino_t inode = inode_of(old);
+    const int status = in_child([&] {
+      std::vector<Refusal> refusals = {{__NR_fallocate, 0, 0, c.reservation_error}};
+      if (!c.unnamed) refusals.push_back({__NR_openat, 2, kTmpfileBit, EOPNOTSUPP});
+      if (!refuse_calls(refusals)) return 77;
+      std::string reason;
+      PiecesOutput output{20000, false};
+      const OutputBytes streamed{text.size(), write_pieces, &output};
+      if (!write_file_atomically(fresh, bytes_of(text), &reason)) return 1;
+      return write_file_atomically(old, streamed, &reason) ? 0 : 2;
+    });
+    if (status == 77) GTEST_SKIP() << "cannot install a system-call filter here";
+    EXPECT_EQ(status, 0) << name;
+    EXPECT_TRUE(read_text(fresh) == text) << name;
+    EXPECT_TRUE(read_text(old) == text) << name;
+    EXPECT_NE(inode_of(old), inode) << name;  // replaced, not rewritten in place
+    EXPECT_EQ(entries(dir.path), (std::set<std::string>{"new.vxl", "old.vxl"})) << name;
+  }
+}
+
 // Several writers at once where the folder refuses new files: each rewrite in place
 // waits for the one before it, so that the file is always one complete version, never
 // one writer's bytes with the tail of a longer one that cut the file after them.
