@@ -86,15 +86,34 @@ uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const Vox
   }
 }
 
-// The bytes encode_column writes for the column.
-size_t column_bytes(uint64_t solid, uint64_t surface) {
-  size_t bytes = 0;
-  for (int s = 0;;) {
-    const SpanRuns runs = span_from(solid, surface, s);
-    bytes += 4 * static_cast<size_t>(1 + (runs.d - runs.l) + (runs.f - runs.m));
-    if (runs.f == 64) return bytes;
-    s = runs.f;
-  }
+// The bytes encode_column writes for a column, from its solid and surface voxels in
+// drawing order (bit z = the world's z; file z 0 is bit 63), without walking its spans:
+// counting every row's bytes before the writing starts is on the way of every map, and
+// these few word operations take a fraction of the time of the walk, whose branches
+// depend on each column. The colours are the stored voxels, in either order. The spans:
+// - the first, from the top of the world down;
+// - one more from each run of air that starts below the top: a span ends where air
+//   begins;
+// - within a run of solid voxels, a span takes at most one run of hidden ones (the top
+//   run, the hidden run, the bottom run): every surface run with hidden voxels both above
+//   and below it ends a span, before the next hidden run;
+// - and a surface run that reaches the bottom of the world below hidden voxels is a span
+//   of its own, the column's last (the header cannot give it as a bottom run).
+// Hidden voxels never touch air (a voxel with air above or below shows), so these are all
+// the breaks. The runs of surface voxels with hidden voxels below them are found by
+// addition: adding the run's lowest bit carries through the run and clears it.
+size_t column_bytes(uint64_t column, uint64_t surface) {
+  const uint64_t air = ~column;
+  const uint64_t hidden = column & ~surface;
+  const uint64_t air_runs = static_cast<uint64_t>(__builtin_popcountll(air & ~(air << 1)));
+  const uint64_t air_below_top = air_runs - (air >> 63);
+  const uint64_t above_hidden = surface & ~(surface + (surface & (hidden << 1)));  // surface runs with hidden below
+  const uint64_t between_hidden = static_cast<uint64_t>(__builtin_popcountll(above_hidden & (hidden >> 1)));
+  const uint64_t bottom_run = surface & ~(surface + (surface & 1));  // the surface run at the bottom, if any
+  const uint64_t bottom_below_hidden = (bottom_run & (hidden >> 1)) != 0;
+  const uint64_t spans = 1 + air_below_top + between_hidden + bottom_below_hidden;
+  const uint64_t colours = static_cast<uint64_t>(__builtin_popcountll(surface)) + (hidden >> 63);
+  return static_cast<size_t>(4 * (spans + colours));
 }
 
 // The surface voxels of column (x, y), drawing order.
@@ -108,11 +127,11 @@ inline uint64_t surface_at(std::span<const uint64_t> columns, int x, int y) {
 // The bytes column (x, y) takes in the file (with counting false: writes them at out).
 template <bool kCounting>
 size_t encode_column_at(const VoxelWorld& world, std::span<const uint64_t> columns, int x, int y, uint8_t* out) {
-  const uint64_t solid = reverse_bits(columns[column_index(x, y)]);
-  const uint64_t surface = reverse_bits(surface_at(columns, x, y));
   if constexpr (kCounting) {
-    return column_bytes(solid, surface);
+    return column_bytes(columns[column_index(x, y)], surface_at(columns, x, y));
   } else {
+    const uint64_t solid = reverse_bits(columns[column_index(x, y)]);
+    const uint64_t surface = reverse_bits(surface_at(columns, x, y));
     const uint64_t stored = stored_voxels(solid, surface);
     VoxelColor drawn[kWorldZ];
     VoxelColor file[kWorldZ];
