@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "support/gradient_noise.h"
 #include "support/random.h"
 
 namespace garagegen {
@@ -21,6 +22,37 @@ float garage_z_for_seed(int32_t seed) {
   RandomState random;
   random_seed(random, seed);
   return static_cast<float>(random_unit(random) * 256.0);
+}
+
+// The value of (x, y) worked out on its own, step by step as the field's comment says.
+float plain_value(int x, int y, int32_t period, float lo, float hi, float k, float x_offset, float y_offset,
+                  float z) {
+  const float sx = static_cast<float>(static_cast<double>(period) * (1.0 / 512.0));
+  const float nx = static_cast<float>(static_cast<double>(x) * sx + x_offset);
+  const float ny = static_cast<float>(static_cast<double>(y) * sx + y_offset);
+  const double t = (static_cast<double>(perlin_noise3(nx, ny, z, period, period, 0)) *
+                        static_cast<double>(0.8333333f) + 1.0) * 0.5;
+  const double shaped = t + (t * t * t - t) * static_cast<double>(k);
+  return static_cast<float>(static_cast<double>(lo) + shaped * static_cast<double>(hi - lo));
+}
+
+TEST(GenerateFloorShade, EveryValueIsItsOwnNoiseSample) {
+  // The garage's field (whole lattice coordinates, which repeat after 256 columns), one
+  // moved by whole units, and fields whose coordinates are not whole on one axis or both.
+  struct Case {
+    int32_t period;
+    float x_offset, y_offset, k;
+  };
+  const float z = garage_z_for_seed(5);
+  for (const Case& c : {Case{512, 0.0f, 0.0f, 0.0f}, Case{512, 3.0f, -7.0f, 0.5f}, Case{512, 0.5f, 0.0f, 0.0f},
+                        Case{512, 0.0f, 0.25f, 0.0f}, Case{300, 0.0f, 0.0f, 0.0f}}) {
+    FloorShadeField field;
+    generate_floor_shade(field, c.period, c.period, 5.0f, 25.0f, c.k, c.x_offset, c.y_offset, z);
+    for (int x = 0; x < 512; x += 3)
+      for (int y = 0; y < 512; y += 5)
+        ASSERT_EQ(field.values[x * 512 + y], plain_value(x, y, c.period, 5.0f, 25.0f, c.k, c.x_offset, c.y_offset, z))
+            << c.period << " " << c.x_offset << " " << c.y_offset << " at " << x << "," << y;
+  }
 }
 
 TEST(GenerateFloorShade, SeedOneGivesTheNineKnownValues) {
