@@ -8,9 +8,10 @@ inline constexpr int kMaxRangeThreads = 8;
 
 // Splits 0 .. count - 1 into up to kMaxRangeThreads consecutive ranges (one per processor)
 // and calls work(context, begin, end) once for each, every range but the first on a thread of
-// its own; returns when all are done. A range whose thread cannot be started runs on the
-// caller's thread, so the work is done either way. work must not throw and the ranges must
-// not write to the same memory.
+// its own; returns when all are done. The threads are started by the first call and kept for
+// the next ones (they end when the program exits). A range whose thread cannot be started
+// runs on the caller's thread, so the work is done either way. work must not throw and the
+// ranges must not write to the same memory; work may itself call run_in_ranges.
 void run_in_ranges(int count, void (*work)(void* context, int begin, int end), void* context);
 
 }  // namespace garagegen

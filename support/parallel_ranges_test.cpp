@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace garagegen {
@@ -21,6 +26,63 @@ TEST(RunInRanges, VisitsEveryIndexOnce) {
     for (int i = 0; i < count; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], 1) << count << " " << i;
     EXPECT_EQ(seen[static_cast<size_t>(count)], 0) << count;
   }
+}
+
+
+// A range that itself runs ranges: each outer index sums the inner indexes 0 .. 99.
+struct Nested {
+  std::vector<std::atomic<int>> sums = std::vector<std::atomic<int>>(40);
+};
+void add_inner(void* context, int begin, int end) {
+  std::atomic<int>& sum = *static_cast<std::atomic<int>*>(context);
+  for (int i = begin; i < end; ++i) sum += i;
+}
+void run_inner(void* context, int begin, int end) {
+  Nested& nested = *static_cast<Nested*>(context);
+  for (int i = begin; i < end; ++i) run_in_ranges(100, add_inner, &nested.sums[static_cast<size_t>(i)]);
+}
+
+TEST(RunInRanges, RangesMayRunRangesThemselves) {
+  Nested nested;
+  run_in_ranges(40, run_inner, &nested);
+  for (const std::atomic<int>& sum : nested.sums) EXPECT_EQ(sum.load(), 4950);
+}
+
+TEST(RunInRanges, CallsFromTwoThreadsAtOnceEachDoAllTheirWork) {
+  // The kept threads serve one call at a time; the other call still gets all its ranges done.
+  auto calls = [](int count) {
+    for (int round = 0; round < 200; ++round) {
+      std::vector<int> seen(static_cast<size_t>(count), 0);
+      run_in_ranges(count, count_indexes, &seen);
+      for (int i = 0; i < count; ++i)
+        if (seen[static_cast<size_t>(i)] != 1) return false;
+    }
+    return true;
+  };
+  bool other_ok = false;
+  std::thread other([&] { other_ok = calls(300); });
+  const bool own_ok = calls(1000);
+  other.join();
+  EXPECT_TRUE(own_ok);
+  EXPECT_TRUE(other_ok);
+}
+
+TEST(RunInRanges, WorksInAChildOfFork) {
+  std::vector<int> seen(512, 0);
+  run_in_ranges(512, count_indexes, &seen);  // the threads are running when the child is made
+  const pid_t child = fork();
+  if (child == 0) {
+    std::vector<int> again(512, 0);
+    run_in_ranges(512, count_indexes, &again);
+    for (int n : again)
+      if (n != 1) _exit(1);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
