@@ -8,6 +8,7 @@
 #include "support/number_format.h"
 #include "support/shown_text.h"
 #include "support/number_text.h"
+#include "support/parallel_ranges.h"
 #include "vehicles/kv6_reader.h"
 #include "vehicles/model_scaling.h"
 #include "vehicles/placement.h"
@@ -144,6 +145,8 @@ void paint_debug_regions(VoxelWorld& world) {
 GenerationResult run_generation(VoxelWorld& world, GarageLists& lists, RandomState& random,
                                 const OptionTable& options, int debug_flag, FILE* out, FILE* err,
                                 const std::string& output_path, const GarageDesign& design) {
+  // The threads that draw and encode start now and get ready while the vehicles load.
+  start_range_threads();
   // The options are read once; nothing below looks at the table again.
   const GeneratorSettings settings = derive_settings(options);
 

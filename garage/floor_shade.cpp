@@ -28,9 +28,7 @@ void shade_rows(void* context, int first_x, int end_x) {
     const float nx = rows.nx[x];
     // A row of noise first, then the shaping over the row: two loops without a call
     // between the long chains of dependent arithmetic run markedly faster.
-    for (int y = 0; y < rows.y_count; ++y) {
-      noise[y] = perlin_noise3(nx, rows.ny[y], rows.z, rows.x_period, rows.y_period, 0);
-    }
+    perlin_noise3_row(nx, rows.ny, rows.y_count, rows.z, rows.x_period, rows.y_period, 0, noise);
     float* out = rows.out + static_cast<size_t>(x) * 512;
     for (int y = 0; y < rows.y_count; ++y) {
       const double t = (static_cast<double>(noise[y]) * scale + 1.0) * 0.5;

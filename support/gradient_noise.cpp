@@ -94,12 +94,24 @@ const std::array<uint8_t, 64> noise_gradient_index = {
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
 };
 
-float perlin_noise3(float x, float y, float z, int32_t x_wrap, int32_t y_wrap, int32_t z_wrap) {
-  AxisCell cx = axis_cell(x, x_wrap);
-  AxisCell cy = axis_cell(y, y_wrap);
-  AxisCell cz = axis_cell(z, z_wrap);
+namespace {
+
+// One axis's cell and its faded fraction.
+struct FadedCell {
+  AxisCell cell;
+  float faded;
+};
+
+FadedCell faded_cell(float coordinate, int32_t wrap) {
+  const AxisCell cell = axis_cell(coordinate, wrap);
+  return FadedCell{cell, fade(cell.fraction)};
+}
+
+// The noise of one point from its three axes' cells.
+[[gnu::always_inline]] inline float noise_of_cells(const FadedCell& x, const FadedCell& y, const FadedCell& z) {
+  const AxisCell &cx = x.cell, &cy = y.cell, &cz = z.cell;
   float xf = cx.fraction, yf = cy.fraction, zf = cz.fraction;
-  float u = fade(xf), v = fade(yf), w = fade(zf);
+  float u = x.faded, v = y.faded, w = z.faded;
 
   const std::array<int32_t, 512>& p = noise_permutation;
   int32_t r0 = p[cx.c0], r1 = p[cx.c1];
@@ -113,6 +125,18 @@ float perlin_noise3(float x, float y, float z, int32_t x_wrap, int32_t y_wrap, i
   float m0 = lerp(b00, b10, v);
   float m1 = lerp(b01, b11, v);
   return lerp(m0, m1, w);
+}
+
+}  // namespace
+
+float perlin_noise3(float x, float y, float z, int32_t x_wrap, int32_t y_wrap, int32_t z_wrap) {
+  return noise_of_cells(faded_cell(x, x_wrap), faded_cell(y, y_wrap), faded_cell(z, z_wrap));
+}
+
+void perlin_noise3_row(float x, const float* ys, int count, float z, int32_t x_wrap, int32_t y_wrap, int32_t z_wrap,
+                       float* out) {
+  const FadedCell cx = faded_cell(x, x_wrap), cz = faded_cell(z, z_wrap);
+  for (int i = 0; i < count; ++i) out[i] = noise_of_cells(cx, faded_cell(ys[i], y_wrap), cz);
 }
 
 }  // namespace garagegen

@@ -28,4 +28,10 @@ extern const std::array<uint8_t, 64> noise_gradient_index;
 // are reduced before their floor becomes an integer (a non-finite one acts as 0).
 float perlin_noise3(float x, float y, float z, int32_t x_wrap, int32_t y_wrap, int32_t z_wrap);
 
+// perlin_noise3(x, ys[i], z, x_wrap, y_wrap, z_wrap) into out[i] for i in 0 .. count - 1, the
+// same values bit for bit: the x and z axes' cells, which the points share, are worked out
+// once, and the points are not a call each.
+void perlin_noise3_row(float x, const float* ys, int count, float z, int32_t x_wrap, int32_t y_wrap, int32_t z_wrap,
+                       float* out);
+
 }  // namespace garagegen

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace garagegen {
@@ -141,6 +142,32 @@ TEST(PerlinNoise3, ReducesAnUnwrappedAxisModulo256) {
   EXPECT_EQ(perlin_noise3(1.5f, 2.25f, 256.0f, 0, 0, 0), perlin_noise3(1.5f, 2.25f, 0.0f, 0, 0, 0));
   EXPECT_EQ(perlin_noise3(1.5f, 2.25f, 300.75f, 0, 0, 0), perlin_noise3(1.5f, 2.25f, 44.75f, 0, 0, 0));
   EXPECT_EQ(perlin_noise3(1.5f, 2.25f, -0.25f, 0, 0, 0), perlin_noise3(1.5f, 2.25f, 255.75f, 0, 0, 0));
+}
+
+TEST(PerlinNoise3Row, GivesPerlinNoise3OfEachPointBitForBit) {
+  // Rows along y of ordinary, whole, negative and huge coordinates, under several wraps;
+  // the bits are compared, so that even the sign of a zero must agree.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  float ys[600];
+  for (int i = 0; i < 600; ++i) ys[i] = static_cast<float>(i) * 0.37f - 40.0f;
+  ys[5] = nan;
+  ys[6] = 1e30f;
+  ys[7] = -2147483904.0f;
+  for (float x : {0.0f, 3.0f, 17.625f, -5.5f, 300.1f, 1e30f, nan}) {
+    for (float z : {0.0f, 106.25418853759766f, -0.75f, 256.0f}) {
+      for (int32_t wrap : {0, 512, 256, 7, -3}) {
+        float out[600];
+        perlin_noise3_row(x, ys, 600, z, wrap, wrap == 7 ? 9 : wrap, 0, out);
+        for (int i = 0; i < 600; ++i) {
+          const float one = perlin_noise3(x, ys[i], z, wrap, wrap == 7 ? 9 : wrap, 0);
+          uint32_t row_bits, one_bits;
+          std::memcpy(&row_bits, &out[i], 4);
+          std::memcpy(&one_bits, &one, 4);
+          ASSERT_EQ(row_bits, one_bits) << x << " " << ys[i] << " " << z << " wrap " << wrap;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

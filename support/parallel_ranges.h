@@ -14,4 +14,10 @@ inline constexpr int kMaxRangeThreads = 8;
 // ranges must not write to the same memory; work may itself call run_in_ranges.
 void run_in_ranges(int count, void (*work)(void* context, int begin, int end), void* context);
 
+// Starts the threads that run_in_ranges keeps, without waiting for them to run, so that a
+// program's first call finds them ready (starting them takes about a millisecond here):
+// a program that will call run_in_ranges calls this early, before other work. Calls after
+// the first, and calls once run_in_ranges has started them, do nothing.
+void start_range_threads();
+
 }  // namespace garagegen
