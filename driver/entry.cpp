@@ -64,6 +64,8 @@ int run_main(int argc, char** argv) {
     std::fputs("garagegen: not enough memory for the voxel world\n", stderr);
     return 1;
   }
+  // The garage draws into nearly all of the world's memory.
+  touch_world_ahead(world, true);
   GarageLists lists;
   RandomState random;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "support/parallel_ranges.h"
 #include "world/column_bits.h"
 
 // How the world is stored.
@@ -27,6 +28,11 @@
 // Every block is mapped at its largest size up front: the cells for four bytes a voxel
 // (64 MiB of address space), of which the system gives pages only where they are touched.
 // So widening never asks for memory and nothing can fail after make_voxel_world.
+//
+// The blocks ask for huge pages, and a garage touches nearly every one of them. When fresh
+// huge pages come slowly (support/huge_page_speed.h), touch_world_ahead turns the blocks to
+// small pages before anything touches them and takes those at once on two threads: 18 MiB
+// of small pages cost about 5 ms, the same huge pages 40 ms or more.
 
 namespace garagegen {
 
@@ -213,6 +219,51 @@ VoxelWorld make_voxel_world() {
   palette.count = 1;  // number 0 is colour 0
   palette.slot_mask = kNarrowSlots - 1;
   return world;
+}
+
+namespace {
+
+// What touch_world_ahead takes in small pages, in two parts of about the same size: the
+// solid flags (when they are small) and the first half of the small cells, then the other half.
+struct AheadParts {
+  uint8_t* columns;
+  size_t column_bytes;
+  uint8_t* cells;
+  size_t cell_bytes;
+};
+
+// Advice only: a system without MADV_POPULATE_WRITE refuses it, and the pages then come at
+// first touch as they would have.
+void take(uint8_t* start, size_t bytes) {
+  if (bytes > 0) madvise(start, bytes, MADV_POPULATE_WRITE);
+}
+
+void take_parts(void* context, int begin, int end) {
+  const AheadParts& parts = *static_cast<const AheadParts*>(context);
+  // madvise wants a page-aligned start: the halves meet on a 4 KiB boundary.
+  const size_t half = (parts.cell_bytes / 2) & ~size_t{4095};
+  for (int part = begin; part < end; ++part) {
+    if (part == 0) take(parts.columns, parts.column_bytes);
+    if (part == 0) take(parts.cells, half);
+    if (part == 1) take(parts.cells + half, parts.cell_bytes - half);
+  }
+}
+
+}  // namespace
+
+void touch_world_ahead(VoxelWorld& world, bool colours, bool huge) {
+  // Huge pages as the blocks were mapped, while they come quickly (their first touch then
+  // costs a few hundredths of a millisecond each, on whichever thread draws there).
+  if (huge) return;
+  // What drawing or reading touches: the solid flags, and the one-byte cells when colours
+  // are wanted.
+  const size_t column_bytes = sizeof(uint64_t) * kColumnCount;
+  const size_t cell_bytes = colours ? static_cast<size_t>(kVoxelCount) : 0;
+  // Small pages, then: the blocks are untouched, so none of their pages is huge yet.
+  madvise(world.columns.get(), column_bytes, MADV_NOHUGEPAGE);
+  madvise(world.cells.get(), sizeof(VoxelColor) * kVoxelCount, MADV_NOHUGEPAGE);
+  AheadParts parts{world.columns.get(), column_bytes, world.cells.get(), cell_bytes};
+  run_in_ranges(2, take_parts, &parts);
 }
 
 void fill_column(VoxelWorld& world, int x, int y, int z0, int z1, VoxelColor colour) {

@@ -204,6 +204,7 @@ int run_check(int argc, char** argv) {
   // counts and the world, so both describe the same file even if it is replaced meanwhile.
   // The check looks at solid flags only: the colours are not decoded.
   VoxelWorld world = make_voxel_world();
+  if (world_allocated(world)) touch_world_ahead(world, false);
   MapReading reading = read_map_in_pieces(path, world, false);
   if (reading.problem.failure != ReadFailure::kNone) {
     if (reading.problem.failure == ReadFailure::kNoMemory) {

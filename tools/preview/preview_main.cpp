@@ -210,6 +210,7 @@ int run_preview(int argc, char** argv) {
     std::fputs("vxlpreview: not enough memory for the voxel world\n", stderr);
     return 1;
   }
+  touch_world_ahead(world, options.view != View::kWeb);
   ReadProblem read_problem;
   FileIdentity map_identity;
   // Only the page holds the file's bytes (it packs them whole) and its analysis looks at
