@@ -70,8 +70,9 @@ inline SpanRuns span_from(uint64_t solid, uint64_t surface, int s) {
 }
 
 // Writes the spans of one column at out and returns the end. surface is a subset of solid;
-// colour[z] is the colour of file z for every stored voxel.
-uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const VoxelColor* color) {
+// drawn[63 - z] is the colour of file z for every stored voxel (the colours in drawing
+// order, as the world gives them).
+uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const VoxelColor* drawn) {
   for (int s = 0;;) {
     const auto [l, d, m, f] = span_from(solid, surface, s);
     out[0] = static_cast<uint8_t>(f == 64 ? 0 : (d - l) + (f - m) + 1);
@@ -79,8 +80,8 @@ uint8_t* encode_column(uint8_t* out, uint64_t solid, uint64_t surface, const Vox
     out[2] = static_cast<uint8_t>(d - 1);
     out[3] = static_cast<uint8_t>(s);
     out += 4;
-    for (int z = l; z < d; ++z, out += 4) encode_fixed32(out, color[z]);
-    for (int z = m; z < f; ++z, out += 4) encode_fixed32(out, color[z]);
+    for (int z = l; z < d; ++z, out += 4) encode_fixed32(out, drawn[63 - z]);
+    for (int z = m; z < f; ++z, out += 4) encode_fixed32(out, drawn[63 - z]);
     if (f == 64) return out;
     s = f;
   }
@@ -134,13 +135,8 @@ size_t encode_column_at(const VoxelWorld& world, std::span<const uint64_t> colum
     const uint64_t surface = reverse_bits(surface_at(columns, x, y));
     const uint64_t stored = stored_voxels(solid, surface);
     VoxelColor drawn[kWorldZ];
-    VoxelColor file[kWorldZ];
     column_colors(world, x, y, reverse_bits(stored), drawn);
-    for (uint64_t rest = stored; rest != 0; rest &= rest - 1) {
-      const int z = __builtin_ctzll(rest);
-      file[z] = drawn[63 - z];
-    }
-    return static_cast<size_t>(encode_column(out, solid, surface, file) - out);
+    return static_cast<size_t>(encode_column(out, solid, surface, drawn) - out);
   }
 }
 
@@ -205,8 +201,9 @@ struct StreamedMap {
   std::atomic<size_t> handed{0};   // bytes handed to the disk so far
 };
 
-// Hand the disk at least this much at a time.
-constexpr size_t kHandOver = size_t{1} << 20;
+// Hand the disk at least this much at a time (half a megabyte: with a megabyte the sync
+// at the end waited for more of the tail).
+constexpr size_t kHandOver = size_t{1} << 19;
 
 int first_row(int block) { return block * kRowsPerBlock; }
 
@@ -220,8 +217,11 @@ uint8_t* slot_start(StreamedMap& map, int slot) { return map.slots.get() + stati
 
 // Hands what has been written since the last time to the disk (sync_file_range), so that
 // the sync at the end has little left to wait for. The encoders do it between blocks, off
-// the thread that writes; the one that claims a stretch hands it over. Only advice: a pipe
-// or a device refuses it, and the sync makes the file durable either way.
+// the thread that writes; the one that claims a stretch hands it over. The last slots'
+// worth of blocks are made before they are written, when the encoders have ended, so the
+// writing thread hands over those itself: left to the sync, their megabytes were most of
+// its wait. Only advice: a pipe or a device refuses it, and the sync makes the file
+// durable either way.
 void hand_written_to_disk(StreamedMap& map) {
   const size_t written = map.written.load();
   size_t handed = map.handed.load();
@@ -247,6 +247,7 @@ bool write_block(void* context, int block, int slot) {
     return false;
   }
   map.written.store(map.rows.row_start[first_row(block)] + bytes);
+  if (block >= kRowBlocks - kBlockSlots) hand_written_to_disk(map);
   return true;
 }
 
