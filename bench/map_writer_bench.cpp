@@ -7,6 +7,7 @@
 
 #include "garage/seeded_garage_test_support.h"
 #include "support/file_output.h"
+#include "support/ordered_blocks.h"
 #include "world/map_writer.h"
 #include "world/voxel_world.h"
 
@@ -96,6 +97,39 @@ void BM_WriteMapGarage(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WriteMapGarage)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The hand-off of write_map's blocks alone: 64 blocks through 16 slots, as a map's are,
+// each made by filling a slot of 160 KB (about a block of map rows) and used by reading it
+// back. What is left beyond the filling is the cost of the threads waiting for blocks and
+// slots and waking each other; argument 0 is the slots.
+struct HandOff {
+  std::vector<uint8_t> slots;
+  size_t slot_bytes;
+  uint64_t sum = 0;
+};
+
+void fill_slot(void* context, int block, int slot) {
+  HandOff& hand_off = *static_cast<HandOff*>(context);
+  uint8_t* start = hand_off.slots.data() + static_cast<size_t>(slot) * hand_off.slot_bytes;
+  for (size_t i = 0; i < hand_off.slot_bytes; ++i) start[i] = static_cast<uint8_t>(block + i);
+}
+
+bool read_slot(void* context, int, int slot) {
+  HandOff& hand_off = *static_cast<HandOff*>(context);
+  const uint8_t* start = hand_off.slots.data() + static_cast<size_t>(slot) * hand_off.slot_bytes;
+  for (size_t i = 0; i < hand_off.slot_bytes; i += 64) hand_off.sum += start[i];
+  return true;
+}
+
+void BM_OrderedBlocks(benchmark::State& state) {
+  const int slots = static_cast<int>(state.range(0));
+  HandOff hand_off{std::vector<uint8_t>(static_cast<size_t>(slots) * (160 << 10)), 160 << 10};
+  for (auto _ : state) {
+    run_blocks_in_order(OrderedBlocks{64, slots, fill_slot, read_slot, &hand_off});
+    benchmark::DoNotOptimize(hand_off.sum);
+  }
+}
+BENCHMARK(BM_OrderedBlocks)->Arg(16)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace garagegen
