@@ -19,11 +19,11 @@ struct OrderedBlocks {
 
 // Makes every block and uses each in turn, 0 first. A block is made into slot
 // block % slots once the block that slot held before has been used. The blocks are made
-// on up to kMaxRangeThreads - 1 threads of their own (as many as there are other
+// on run_in_ranges' threads (up to kMaxRangeThreads - 1, as many as there are other
 // processors), ahead of the use by up to slots blocks; a block that no maker has taken
-// when its turn comes (the first, while the threads start) the caller makes itself, and
-// where no thread can be started it makes each block just before using it, so the work is
-// done either way.
+// when its turn comes (the first, while the threads wake) the caller makes itself, and
+// where no thread runs it makes each block just before using it, so the work is done
+// either way. A make or a use may itself call run_in_ranges.
 // Returns false as soon as a use returns false (the blocks being made are finished and
 // nothing more is used), true when every block was used.
 bool run_blocks_in_order(const OrderedBlocks& blocks);

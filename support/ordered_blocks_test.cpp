@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "support/parallel_ranges.h"
+
 namespace garagegen {
 
 namespace {
@@ -60,6 +62,45 @@ TEST(RunBlocksInOrder, StopsAtTheFirstRefusedUse) {
     EXPECT_FALSE(run_blocks_in_order(OrderedBlocks{64, 4, make_block, use_block, &record}));
     EXPECT_EQ(record.used, ascending(stop + 1)) << stop;
   }
+}
+
+// Blocks made and used inside a range of run_in_ranges (whose threads are then busy, so
+// the makers are threads of their own), with makes that themselves split their work into
+// ranges: every block is still used once, in order, as it was made.
+struct NestedRun {
+  Record record;
+  bool all_used = false;
+};
+
+// A make that fills its slot in ranges of run_in_ranges.
+struct SlotFill {
+  Record* record;
+  int block, slot;
+};
+
+void fill_in_ranges(void* context, int begin, int end) {
+  const SlotFill& fill = *static_cast<const SlotFill*>(context);
+  for (int i = begin; i < end; ++i)
+    fill.record->slots[static_cast<size_t>(fill.slot * kValuesPerSlot + i)] = fill.block * 1000 + i;
+}
+
+void make_block_in_ranges(void* context, int block, int slot) {
+  SlotFill fill{static_cast<Record*>(context), block, slot};
+  run_in_ranges(kValuesPerSlot, fill_in_ranges, &fill);
+}
+
+void run_nested(void* context, int begin, int) {
+  if (begin != 0) return;
+  NestedRun& run = *static_cast<NestedRun*>(context);
+  run.all_used = run_blocks_in_order(OrderedBlocks{40, 3, make_block_in_ranges, use_block, &run.record});
+}
+
+TEST(RunBlocksInOrder, RunsInsideARangeAndAroundRangesOfItsOwn) {
+  NestedRun run;
+  run.record.slots.assign(static_cast<size_t>(3 * kValuesPerSlot), -1);
+  run_in_ranges(8, run_nested, &run);
+  EXPECT_TRUE(run.all_used);
+  EXPECT_EQ(run.record.used, ascending(40));
 }
 
 }  // namespace
