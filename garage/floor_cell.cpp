@@ -119,9 +119,6 @@ inline void draw_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x
             [&](int32_t lo, int32_t hi, VoxelColor colour) { fill_column(world, x, y, lo, hi, colour); });
 }
 
-// The areas one pass over the rows takes at most: the four decks.
-constexpr size_t kAreasAPass = 8;
-
 // An area of at least this many cells is drawn on a few threads; a smaller one (a ramp's
 // strip is one column wide) costs less than starting them.
 constexpr int64_t kThreadedCells = 16384;
@@ -232,40 +229,25 @@ void draw_floor_cell(VoxelWorld& world, const FloorShadeField& field, int32_t x,
   draw_cell(world, field, x, y, z0, z1, x_left, x_right, level);
 }
 
-namespace {
-
-// draw_floor_areas for at most kAreasAPass areas.
-void draw_floor_pass(VoxelWorld& world, const FloorShadeField& field, std::span<const FloorArea> areas) {
-  // The empty areas are left out; the rest decide the rows to visit and the cells.
-  FloorArea drawn[kAreasAPass];
-  size_t count = 0;
+void draw_floor_areas(VoxelWorld& world, const FloorShadeField& field, std::span<const FloorArea> areas) {
+  // The areas that draw something decide the rows to visit and the cells; an empty one is
+  // passed over row by row (its rows or its columns are none).
   int32_t y0 = kWorldY, y1 = -1;
   int64_t cells = 0;
   for (const FloorArea& area : areas) {
     if (area.x0 > area.x1 || area.y0 > area.y1) continue;
-    drawn[count++] = area;
     y0 = std::min(y0, area.y0);
     y1 = std::max(y1, area.y1);
     cells += (int64_t{area.x1} - area.x0 + 1) * (int64_t{area.y1} - area.y0 + 1);
   }
-  if (count == 0) return;
-  const std::span<const FloorArea> list(drawn, count);
+  if (y1 < y0) return;
   // A column belongs to one row, and a row's areas are drawn in their order: each column
   // gets its voxels in the order the areas give, whichever thread draws the row.
   if (cells >= kThreadedCells) {
-    ThreadedFloors floors{&world, &field, list, y0, y1, {}};
+    ThreadedFloors floors{&world, &field, areas, y0, y1, {}};
     if (draw_on_threads(floors)) return;
   }
-  draw_rows(world, field, list, y0, y1 + 1);
-}
-
-}  // namespace
-
-void draw_floor_areas(VoxelWorld& world, const FloorShadeField& field, std::span<const FloorArea> areas) {
-  // Passes of a few areas each, one after another: a column still gets the areas in order.
-  for (size_t first = 0; first < areas.size(); first += kAreasAPass) {
-    draw_floor_pass(world, field, areas.subspan(first, std::min(kAreasAPass, areas.size() - first)));
-  }
+  draw_rows(world, field, areas, y0, y1 + 1);
 }
 
 void draw_floor_area(VoxelWorld& world, const FloorShadeField& field, int32_t x0, int32_t x1, int32_t y0, int32_t y1,

@@ -38,9 +38,11 @@ struct FloorArea {
   int32_t x0, x1, y0, y1, z0, z1, x_left, x_right, level;
 };
 
-// Draws the areas as draw_floor_area would one after another, in one pass over the rows:
-// the garage's decks lie one above another, and each column's cells are fetched from
-// memory once for all of them. An area with x0 > x1 or y0 > y1 draws nothing.
+// Draws the areas as draw_floor_area would one after another, in one pass over the rows
+// (a large floor on a few threads): the garage's decks lie one above another, and each
+// column's cells are fetched from memory once for all of them; a ramp is a few hundred
+// areas one column wide, whose cells in a row are neighbours in memory where a column's
+// are a row's length apart. An area with x0 > x1 or y0 > y1 draws nothing.
 void draw_floor_areas(VoxelWorld& world, const FloorShadeField& field, std::span<const FloorArea> areas);
 
 // draw_floor_cell for every y from y0 to y1 (outer loop) and x from x0 to x1 (inner),

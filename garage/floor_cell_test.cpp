@@ -185,11 +185,22 @@ TEST(DrawFloorAreas, OnePassIsTheAreasOneAfterAnother) {
   }
   overlapping.insert(overlapping.begin() + 5, FloorArea{9, 8, 0, 511, 0, 2, 3, 508, 0});  // empty
   const std::vector<FloorArea> small = {{10, 20, 30, 40, 5, 7, 3, 508, 1}, {15, 25, 35, 45, 6, 6, 3, 508, 2}};
+  // Ramps: hundreds of strips one column wide, rising and falling, that meet on a shared row
+  // and lie over the strips of the level below.
+  std::vector<FloorArea> strips;
+  for (int level = 0; level < 3; ++level) {
+    for (int32_t x = 180; x <= 340; ++x) {
+      const int32_t rising = 3 + 16 * level + (x - 180) / 10, falling = 19 + 16 * level - (x - 180) / 10;
+      strips.push_back({x, x, 250, 400, rising, rising + 3, 3, 508, level});
+      strips.push_back({x, x, 100, 250, falling, falling + 3, 3, 508, level});
+    }
+  }
   struct Case {
     const char* what;
     const std::vector<FloorArea>* areas;
   };
-  for (const Case c : {Case{"decks", &decks}, Case{"overlapping", &overlapping}, Case{"small", &small}}) {
+  for (const Case c : {Case{"decks", &decks}, Case{"overlapping", &overlapping}, Case{"small", &small},
+                       Case{"ramp strips", &strips}}) {
     const std::vector<FloorArea>* areas = c.areas;
     VoxelWorld together = make_voxel_world();
     VoxelWorld apart = make_voxel_world();

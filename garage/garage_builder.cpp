@@ -1,6 +1,7 @@
 #include "garage/garage_builder.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "garage/floor_cell.h"
@@ -148,18 +149,33 @@ void draw_ceiling_and_well(VoxelWorld& world, int level) {
   run_in_ranges(kWorldY, draw_ceiling_range, &rows);
 }
 
-// The two ramps from deck i to deck i + 1, strip by strip, and the bays on them.
-void draw_ramps(VoxelWorld& world, GarageLists& lists, const FloorShadeField& field, int i) {
-  const Level g = level_geometry(i);
-  const int T = g.top, x0 = kDim.well_x0, x1 = kDim.well_x1, run = x1 - x0;
+// The ramps from each deck to the next, two a deck through the well, strip by strip: a
+// strip is the column of cells at one x, at the ramp's height there. All of them are drawn
+// in one pass over the rows, each column getting its strips in this order.
+constexpr int kRampStrips = (kDim.levels - 1) * 2 * (kDim.well_x1 - kDim.well_x0 + 1);
+
+void draw_ramps(VoxelWorld& world, const FloorShadeField& field) {
+  const int x0 = kDim.well_x0, x1 = kDim.well_x1, run = x1 - x0;
   const int y0 = kDim.well_y0, split = kDim.ramp_split_y, y1 = kDim.well_y1;
-  for (int x = x0; x <= x1; ++x) {
-    const int n = x - x0;
-    const int rising = ramp_height(n, T);
-    draw_floor_area(world, field, x, x, split, y1, rising, rising + kDim.slab - 1, g.near, g.far, i);
-    const int falling = ramp_height(run - n, T);
-    draw_floor_area(world, field, x, x, y0, split, falling, falling + kDim.slab - 1, g.near, g.far, i);
+  FloorArea strips[kRampStrips];
+  int count = 0;
+  for (int i = 0; i < kDim.levels - 1; ++i) {
+    const Level g = level_geometry(i);
+    for (int x = x0; x <= x1; ++x) {
+      const int n = x - x0;
+      const int rising = ramp_height(n, g.top);
+      strips[count++] = FloorArea{x, x, split, y1, rising, rising + kDim.slab - 1, g.near, g.far, i};
+      const int falling = ramp_height(run - n, g.top);
+      strips[count++] = FloorArea{x, x, y0, split, falling, falling + kDim.slab - 1, g.near, g.far, i};
+    }
   }
+  draw_floor_areas(world, field, std::span<const FloorArea>(strips, static_cast<size_t>(count)));
+}
+
+// The bays on the two ramps from deck i to deck i + 1.
+void add_ramp_rows(GarageLists& lists, int i) {
+  const int T = level_geometry(i).top, x0 = kDim.well_x0, x1 = kDim.well_x1;
+  const int y0 = kDim.well_y0, split = kDim.ramp_split_y, y1 = kDim.well_y1;
   const int high = T + kDim.storey, low = T + 1;
   add_space_row_facing3(lists, x0, x1, y0, high, low);
   add_space_row_facing1(lists, x0, x1, split - 1, high, low);
@@ -221,9 +237,10 @@ GarageSummary build_garage(VoxelWorld& world, GarageLists& lists, FloorShadeFiel
     if (level >= 1) draw_ceiling_and_well(world, level);
   }
 
-  // Ramps through the well, then the rows across the central block of each deck.
+  // Ramps through the well, then the rows on them and across the central block of each deck.
+  draw_ramps(world, field);
   for (int i = 0; i < kDim.levels; ++i) {
-    if (i < kDim.levels - 1) draw_ramps(world, lists, field, i);
+    if (i < kDim.levels - 1) add_ramp_rows(lists, i);
     add_central_block_rows(lists, i);
   }
 
