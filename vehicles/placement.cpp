@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/number_format.h"
+#include "support/parallel_ranges.h"
 
 namespace garagegen {
 
@@ -83,6 +84,7 @@ struct ModelCell {
 struct ModelColumns {
   std::vector<uint32_t> first;  // column i * ysize + j: its cells are first[c] .. first[c + 1] - 1
   std::vector<ModelCell> cells;
+  std::vector<VoxelColor> colours;  // the distinct colours of the cells, ascending
 };
 
 ModelColumns list_model_columns(const VehicleModel& model) {
@@ -98,6 +100,9 @@ ModelColumns list_model_columns(const VehicleModel& model) {
     }
   }
   columns.first.push_back(static_cast<uint32_t>(columns.cells.size()));
+  for (const ModelCell& cell : columns.cells) columns.colours.push_back(cell.colour);
+  std::sort(columns.colours.begin(), columns.colours.end());
+  columns.colours.erase(std::unique(columns.colours.begin(), columns.colours.end()), columns.colours.end());
   return columns;
 }
 
@@ -105,11 +110,13 @@ ModelColumns list_model_columns(const VehicleModel& model) {
 constexpr int kPrefetchAhead = 4;
 
 // stamp_vehicle from the model's listed cells, one world column at a time: the same voxels
-// with the same colours. The bottom cell fills the air from ground_z up to base_z as it
-// was before the column is written; the higher cells lie above base_z, so they never meet
-// those voxels and the order within a column does not show.
+// with the same colours, in the world's rows first_row .. end_row - 1 only. The bottom cell
+// fills the air from ground_z up to base_z as it was before the column is written; the
+// higher cells lie above base_z, so they never meet those voxels and the order within a
+// column does not show.
 void stamp_columns(VoxelWorld& world, const VehicleModel& model, const ModelColumns& columns, int32_t x, int32_t y,
-                   int32_t base_z, int32_t facing, int32_t ground_z, const RecolorFactors* factors) {
+                   int32_t base_z, int32_t facing, int32_t ground_z, const RecolorFactors* factors,
+                   int first_row = 0, int end_row = kWorldY) {
   const FacingRow& row = facing_row(facing);
   int64_t ox = 0, oy = 0;
   placement_origin(model, x, y, row, &ox, &oy);
@@ -132,7 +139,7 @@ void stamp_columns(VoxelWorld& world, const VehicleModel& model, const ModelColu
         prefetch_column_colors(world, px, py);
         __builtin_prefetch(&solid_columns(world)[static_cast<size_t>(column_index(px, py))]);
       }
-      if (wx < 0 || wx >= kWorldX || wy < 0 || wy >= kWorldY) continue;
+      if (wx < 0 || wx >= kWorldX || wy < first_row || wy >= end_row) continue;
       const int cx = static_cast<int>(wx), cy = static_cast<int>(wy);
       uint64_t which = 0;
       VoxelColor colours[kWorldZ];
@@ -156,6 +163,62 @@ void stamp_columns(VoxelWorld& world, const VehicleModel& model, const ModelColu
       fill_voxels(world, cx, cy, which, colours);
     }
   }
+}
+
+// A vehicle to stamp, chosen and tested by place_vehicles.
+struct PlannedStamp {
+  int32_t model, x, y, base_z, facing, ground_z;
+  int32_t y0, y1;  // the rows of its footprint
+  RecolorFactors factors;
+};
+
+struct StampRows {
+  VoxelWorld* world;
+  const std::vector<VehicleModel>* models;
+  const std::vector<ModelColumns>* listed;
+  const std::vector<PlannedStamp>* stamps;
+  bool recolor;
+};
+
+// Every vehicle in turn, each stamped in rows first .. end - 1 alone.
+void stamp_rows(void* context, int first, int end) {
+  const StampRows& rows = *static_cast<const StampRows*>(context);
+  for (const PlannedStamp& s : *rows.stamps) {
+    if (s.y1 < first || s.y0 >= end) continue;
+    const size_t m = static_cast<size_t>(s.model);
+    stamp_columns(*rows.world, (*rows.models)[m], (*rows.listed)[m], s.x, s.y, s.base_z, s.facing, s.ground_z,
+                  rows.recolor ? &s.factors : nullptr, first, end);
+  }
+}
+
+// The most colours the vehicles may bring for their stamps to go on threads: a number each
+// then still fits in the world's narrowest cells beside the garage's own colours.
+constexpr size_t kMostThreadedColours = 128;
+
+// Stamps the vehicles in their order. A world column gets the voxels of the vehicles over
+// it in that order whichever way the columns are shared out, so the stamps go on a few
+// threads, the world's rows shared between them, once every colour they draw has its
+// number (then the threads only read the list of colours). Recoloured vehicles, whose
+// tints give each stamp colours of its own, and vehicles of very many colours are stamped
+// on this thread.
+void stamp_planned(VoxelWorld& world, const std::vector<VehicleModel>& models, const std::vector<ModelColumns>& listed,
+                   const std::vector<PlannedStamp>& stamps, bool recolor) {
+  StampRows rows{&world, &models, &listed, &stamps, recolor};
+  std::vector<VoxelColor> colours;
+  if (!recolor) {
+    std::vector<bool> used(models.size(), false);
+    for (const PlannedStamp& s : stamps) used[static_cast<size_t>(s.model)] = true;
+    for (size_t m = 0; m < models.size(); ++m)
+      if (used[m]) colours.insert(colours.end(), listed[m].colours.begin(), listed[m].colours.end());
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+  }
+  if (recolor || colours.size() > kMostThreadedColours) {
+    stamp_rows(&rows, 0, kWorldY);
+    return;
+  }
+  number_colours(world, colours);
+  run_in_ranges(kWorldY, stamp_rows, &rows);
 }
 
 }  // namespace
@@ -201,6 +264,7 @@ PlacementResult place_vehicles(VoxelWorld& world, GarageLists& lists, RandomStat
   listed.reserve(models.size());
   for (const VehicleModel& model : models) listed.push_back(list_model_columns(model));
   const int32_t model_count = static_cast<int32_t>(std::min<size_t>(models.size(), INT32_MAX));
+  std::vector<PlannedStamp> stamps;
   bool new_group = true;
   int32_t anchor_x = 0, anchor_y = 0, anchor_z = 0;
   for (int32_t attempt = 0; attempt < count && model_count > 0; ++attempt) {
@@ -248,8 +312,7 @@ PlacementResult place_vehicles(VoxelWorld& world, GarageLists& lists, RandomStat
     const FootprintBox box = vehicle_footprint(model, space.x, space.y, base_z, facing);
     const int32_t blocked_by = find_blocking_box(lists.blocked_boxes, box);
     if (blocked_by < 0) {
-      stamp_columns(world, model, listed[static_cast<size_t>(m)], space.x, space.y, base_z, facing, space.z,
-                    recolor ? &factors : nullptr);
+      stamps.push_back({m, space.x, space.y, base_z, facing, space.z, box.y0, box.y1, factors});
       ++result.placed;
     }
     result.records.push_back({space, m, facing, box, blocked_by});
@@ -263,6 +326,8 @@ PlacementResult place_vehicles(VoxelWorld& world, GarageLists& lists, RandomStat
     const double u = random_unit(random);
     new_group = static_cast<double>(grouping) < u;
   }
+  // The choices never look at the world, so the vehicles are stamped once all are chosen.
+  stamp_planned(world, models, listed, stamps, recolor != 0);
   std::fprintf(out, "Placed %d %s\n", result.placed, noun_for(result.placed, "car").c_str());
   return result;
 }

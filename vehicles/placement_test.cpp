@@ -443,6 +443,73 @@ TEST(PlaceVehicles, GroupingZeroStartsANewGroupEveryAttempt) {
 
 // Pins the whole sequence of a small run: any change in the order or number of draws,
 // the group choice or the removal order shows here.
+
+// A model of many colours with holes: colour number (i * 7 + j * 13 + k * 29) mod colours,
+// empty where i + j + k is a multiple of 5.
+VehicleModel patterned_model(int32_t xsize, int32_t ysize, int32_t zsize, int32_t colours, VoxelColor base) {
+  VehicleModel model = empty_model(xsize, ysize, zsize);
+  for (int32_t i = 0; i < xsize; ++i)
+    for (int32_t j = 0; j < ysize; ++j)
+      for (int32_t k = 0; k < zsize; ++k)
+        if ((i + j + k) % 5 != 0) cell(model, i, j, k) = base + static_cast<VoxelColor>((i * 7 + j * 13 + k * 29) % colours);
+  return model;
+}
+
+// A floor of a few heights, so that the vehicles' bottom layers fill down to it.
+void draw_uneven_floor(VoxelWorld& world) {
+  for (int x = 0; x < 512; x += 32) fill_box(world, x, x + 31, 0, 511, 0, (x / 32) % 4, 0x80405060u + x);
+}
+
+void expect_same_worlds(const VoxelWorld& a, const VoxelWorld& b, const char* what) {
+  int differences = 0;
+  for (int x = 0; x < 512; ++x) {
+    for (int y = 0; y < 512; ++y) {
+      ASSERT_EQ(solid_column(a, x, y), solid_column(b, x, y)) << what << " at " << x << "," << y;
+      for (int z = 0; z < 64; ++z) differences += voxel_color(a, x, y, z) != voxel_color(b, x, y, z);
+    }
+  }
+  EXPECT_EQ(differences, 0) << what;
+}
+
+TEST(PlaceVehicles, StampsAreTheVehiclesOneAfterAnotherInTheirOrder) {
+  // Spaces closer together than the vehicles are long, so that vehicles overlap and the
+  // later one's voxels must win; along the world's edges, across every block of rows, on
+  // floors of several heights. Few colours (stamped on threads) and very many (stamped on
+  // the caller's thread) give the same as stamping each placed vehicle in turn.
+  struct Case {
+    const char* what;
+    int32_t colours;
+  };
+  for (const Case c : {Case{"few colours", 40}, Case{"many colours", 400}}) {
+    std::vector<VehicleModel> models;
+    models.push_back(patterned_model(9, 20, 6, c.colours, 0x80102030u));
+    models.push_back(patterned_model(14, 6, 5, c.colours, 0x80603010u));
+    models.push_back(patterned_model(5, 5, 9, c.colours, 0x80206040u));
+    GarageLists lists;
+    for (int32_t y = 1; y < 512; y += 7) {
+      for (int32_t x : {1, 60, 66, 200, 207, 300, 510}) {
+        lists.parking_spaces.push_back({x, y, (x + y) % 5 + (y % 3) * 10, (x / 7 + y) % 4});
+      }
+    }
+    lists.blocked_boxes.push_back({150, 150, 0, 170, 170, 63});
+    VoxelWorld world = make_voxel_world();
+    VoxelWorld plain = make_voxel_world();
+    ASSERT_TRUE(world_allocated(world) && world_allocated(plain));
+    draw_uneven_floor(world);
+    draw_uneven_floor(plain);
+    RandomState random;
+    random_seed(random, 8);
+    const PlacementRun run = run_placement(world, lists, random, models, {0, 1, 2}, 400, 0.6f, 0);
+    ASSERT_GT(run.result.placed, 200) << c.what;
+    for (const PlacementRecord& r : run.result.records) {
+      if (r.blocked_by >= 0) continue;
+      stamp_vehicle(plain, models[static_cast<size_t>(r.model)], r.space.x, r.space.y, r.space.z + 1, r.facing,
+                    r.space.z, nullptr);
+    }
+    expect_same_worlds(world, plain, c.what);
+  }
+}
+
 TEST(PlaceVehicles, PinnedSequenceForSeed1) {
   VoxelWorld world = make_voxel_world();
   ASSERT_TRUE(world_allocated(world));
