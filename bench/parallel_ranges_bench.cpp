@@ -9,10 +9,18 @@ namespace {
 
 void do_nothing(void*, int, int) {}
 
-void BM_RunInRangesCall(benchmark::State& state) {
+// Each call starting threads of its own (the first benchmark: nothing has started the
+// kept threads yet), then the threads start_range_threads keeps.
+void BM_RunInRangesCallOwnThreads(benchmark::State& state) {
   for (auto _ : state) run_in_ranges(512, do_nothing, nullptr);
 }
-BENCHMARK(BM_RunInRangesCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunInRangesCallOwnThreads)->Unit(benchmark::kMicrosecond);
+
+void BM_RunInRangesCallKeptThreads(benchmark::State& state) {
+  start_range_threads();
+  for (auto _ : state) run_in_ranges(512, do_nothing, nullptr);
+}
+BENCHMARK(BM_RunInRangesCallKeptThreads)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace garagegen

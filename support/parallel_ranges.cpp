@@ -30,12 +30,15 @@ void* run_range(void* range) {
   return nullptr;
 }
 
-// A run makes a dozen calls or more (the floor shade, the floors, each ceiling, the map's
-// encoding), and on a virtual machine a new thread takes from a fifth of a millisecond to a
-// few milliseconds to run: the threads are started once and then wait for each call's
-// ranges. Worker i takes range i of each call (range 0 is the caller's). The pool serves one
-// call at a time; a call that finds it busy (a range that itself calls run_in_ranges, or a
-// second thread calling at once) starts threads of its own as before.
+// A generator run makes a dozen calls or more (the floor shade, the floors, each ceiling, the
+// vehicles, the map's encoding), and on a virtual machine a new thread takes from a fifth of
+// a millisecond to a few milliseconds to run: a program that calls start_range_threads has
+// its threads started once, and they then wait for each call's ranges. Worker i takes range
+// i of each call (range 0 is the caller's). The pool serves one call at a time; a call that
+// finds it busy (a range that itself calls run_in_ranges, or a second thread calling at
+// once) starts threads of its own, as does every call of a program that never asked for
+// the pool. (Kept threads keep what the allocator set aside for each of them, which a
+// program under a tight limit on its address space may need for threads of its own.)
 //
 // Waking a sleeping thread costs as much as starting one here (the host has to wake the
 // processor it sleeps on), and a run's calls follow each other within a few milliseconds:
@@ -52,7 +55,6 @@ struct RangePool {
   std::atomic<int> created{-1};       // workers 1 .. created exist; -1 while they are being started
   std::atomic<int> ready{0};          // workers that wait for calls
   int wanted = 0;                     // workers to start: one fewer than the ranges a call has
-  bool first_starts_others = false;   // worker 1 starts workers 2 .. wanted itself
   Range ranges[kMaxRangeThreads];
   pthread_t threads[kMaxRangeThreads];  // index 0 unused
 };
@@ -114,9 +116,8 @@ void* pool_worker(void* index_pointer) {
   // No call is made before every worker is ready, so this call is one the worker has no
   // part in.
   uint32_t seen = pool.call.load(std::memory_order_acquire);
-  // Started by start_range_threads, the first worker starts the others, so that the
-  // program goes on meanwhile.
-  if (index == 1 && pool.first_starts_others) start_workers(2);
+  // The first worker starts the others, so that the program goes on meanwhile.
+  if (index == 1) start_workers(2);
   pool.ready.fetch_add(1, std::memory_order_release);
   for (;;) {
     seen = wait_for_change(pool.call, seen);
@@ -210,16 +211,11 @@ void run_in_ranges(int count, void (*work)(void* context, int begin, int end), v
     return;
   }
 
-  if (pool.busy.exchange(true, std::memory_order_acquire)) {
+  if (!pool.claimed.load(std::memory_order_acquire) || pool.busy.exchange(true, std::memory_order_acquire)) {
     run_on_own_threads(ranges, parts);
     return;
   }
-  // The first call that comes before any start_range_threads starts the workers itself;
-  // every call waits until the workers started are ready.
-  if (claim_start()) {
-    pool.first_starts_others = false;
-    start_workers(1);
-  }
+  // Every call waits until the workers started are ready.
   const int on_workers = std::min(parts - 1, await_workers());
   std::copy_n(ranges, parts, pool.ranges);
   pool.pending.store(on_workers, std::memory_order_relaxed);
@@ -241,7 +237,6 @@ void run_in_ranges(int count, void (*work)(void* context, int begin, int end), v
 void start_range_threads() {
   if (!claim_start()) return;
   // Only the first worker is started here; it starts the others.
-  pool.first_starts_others = true;
   if (pool.wanted < 1 || !start_worker(1)) pool.created.store(0, std::memory_order_release);
 }
 

@@ -20,11 +20,16 @@ void count_indexes(void* context, int begin, int end) {
 }
 
 TEST(RunInRanges, VisitsEveryIndexOnce) {
-  for (int count : {0, 1, 3, 7, 8, 9, 512, 100003}) {
-    std::vector<int> seen(static_cast<size_t>(count) + 1, 0);
-    run_in_ranges(count, count_indexes, &seen);
-    for (int i = 0; i < count; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], 1) << count << " " << i;
-    EXPECT_EQ(seen[static_cast<size_t>(count)], 0) << count;
+  // With threads of each call's own (unless an earlier test in this process started the
+  // kept ones), then with the kept threads, called at once after starting them and later.
+  for (const char* threads : {"own", "kept, just started", "kept"}) {
+    if (threads[0] == 'k') start_range_threads();
+    for (int count : {0, 1, 3, 7, 8, 9, 512, 100003}) {
+      std::vector<int> seen(static_cast<size_t>(count) + 1, 0);
+      run_in_ranges(count, count_indexes, &seen);
+      for (int i = 0; i < count; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], 1) << threads << " " << count << " " << i;
+      EXPECT_EQ(seen[static_cast<size_t>(count)], 0) << threads << " " << count;
+    }
   }
 }
 
@@ -43,6 +48,7 @@ void run_inner(void* context, int begin, int end) {
 }
 
 TEST(RunInRanges, RangesMayRunRangesThemselves) {
+  start_range_threads();
   Nested nested;
   run_in_ranges(40, run_inner, &nested);
   for (const std::atomic<int>& sum : nested.sums) EXPECT_EQ(sum.load(), 4950);
@@ -59,6 +65,7 @@ TEST(RunInRanges, CallsFromTwoThreadsAtOnceEachDoAllTheirWork) {
     }
     return true;
   };
+  start_range_threads();
   bool other_ok = false;
   std::thread other([&] { other_ok = calls(300); });
   const bool own_ok = calls(1000);
@@ -68,11 +75,13 @@ TEST(RunInRanges, CallsFromTwoThreadsAtOnceEachDoAllTheirWork) {
 }
 
 TEST(RunInRanges, WorksInAChildOfFork) {
+  start_range_threads();
   std::vector<int> seen(512, 0);
   run_in_ranges(512, count_indexes, &seen);  // the threads are running when the child is made
   const pid_t child = fork();
   if (child == 0) {
     std::vector<int> again(512, 0);
+    start_range_threads();  // a pool of the child's own
     run_in_ranges(512, count_indexes, &again);
     for (int n : again)
       if (n != 1) _exit(1);
