@@ -371,6 +371,34 @@ bool write_to_special_file(const std::string& path, const OutputBytes& bytes, st
 
 }  // namespace
 
+ReplacedFile open_replaced_file(const std::string& path) {
+  ReplacedFile file;
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return file;
+  // Without waiting, in case the path has become a pipe since.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return file;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return file;
+  }
+  file.fd = fd;
+  file.size = static_cast<uint64_t>(status.st_size);
+  return file;
+}
+
+void drop_cached_range(const ReplacedFile& file, uint64_t offset, uint64_t length) {
+  if (file.fd < 0 || offset > static_cast<uint64_t>(INT64_MAX) || length > static_cast<uint64_t>(INT64_MAX)) return;
+  const int advised =
+      posix_fadvise(file.fd, static_cast<off_t>(offset), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
+  (void)advised;
+}
+
+void close_replaced_file(ReplacedFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+}
+
 void remove_temporary_files() {
   if (pending_temporary[0] != '\0') unlink(pending_temporary);
   pending_temporary[0] = '\0';

@@ -43,6 +43,31 @@ bool write_file_atomically(const std::string& path, const OutputBytes& bytes, st
 // writes. Returns false with errno set when a write fails.
 bool write_whole(int fd, std::span<const uint8_t> bytes);
 
+// An existing regular file that a write is about to replace, open for reading so that
+// its cached pages can be dropped while the new file is made (drop_cached_range): the
+// rename over the old file drops them otherwise, which for a file of 10 MB is a millisecond
+// or more on the way of the write, and a writer with threads can drop them meanwhile.
+struct ReplacedFile {
+  int fd = -1;        // -1: there is no regular file to drop pages of
+  uint64_t size = 0;  // its size when it was opened
+};
+
+// Opens the regular file at path (through links) for dropping its cached pages. A path
+// that is not an existing regular file, or that cannot be read, gives fd -1; a special
+// file is never opened.
+ReplacedFile open_replaced_file(const std::string& path);
+
+// Asks the system to drop the cached pages of bytes offset .. offset + length - 1 of file
+// (length 0: to its end) (posix_fadvise). The system keeps a file's pages in pieces of up
+// to a few megabytes and drops only the pieces wholly inside the range: ranges that all
+// start at 0 and grow drop every piece in the end. Only advice: the file stays as it is,
+// pages not yet written to disk are kept, and a file with fd -1 is passed over. Safe to
+// call on several threads at once.
+void drop_cached_range(const ReplacedFile& file, uint64_t offset, uint64_t length);
+
+// Closes file (fd -1 afterwards); a file with fd -1 is passed over.
+void close_replaced_file(ReplacedFile& file);
+
 // Removes the named temporary file of a write that is under way, if there is one: for a
 // program's main that gives up in the middle (out of memory), and for the signals that
 // end a program. Safe to call from a signal handler.

@@ -10,6 +10,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stddef.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
@@ -703,6 +704,71 @@ TEST(WriteFileAtomically, RefusedReservationOfTheNewFileIsNoFailure) {
     EXPECT_TRUE(read_text(old) == text) << name;
     EXPECT_NE(inode_of(old), inode) << name;  // replaced, not rewritten in place
     EXPECT_EQ(entries(dir.path), (std::set<std::string>{"new.vxl", "old.vxl"})) << name;
+  }
+}
+
+// How many of the file's pages are in the system's cache (mincore on a mapping of it);
+// -1 when that cannot be told.
+long cached_pages(const std::string& path, size_t size) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  void* mapping = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+  close(fd);
+  if (mapping == MAP_FAILED) return -1;
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((size + page - 1) / page);
+  long count = -1;
+  if (mincore(mapping, size, resident.data()) == 0) {
+    count = 0;
+    for (unsigned char r : resident) count += r & 1;
+  }
+  munmap(mapping, size);
+  return count;
+}
+
+// A file about to be replaced has its cached pages dropped by growing ranges from its
+// start, all of them (half a file's range alone leaves the piece of cache that crosses
+// the middle), and keeps its bytes; what is not a regular file is never opened, and a
+// missing one gives nothing.
+TEST(ReplacedFile, DropsTheCachedPagesOfARegularFileAndNothingElse) {
+  ScopedTempDir dir;
+  const std::string map = dir.path + "/map.vxl";
+  const std::string text = pieces_text(200000);  // about 1.2 MB
+  write_text(map, text);
+  {
+    // On disk, as a map written before is: pages still to be written are not dropped.
+    const int fd = open(map.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fsync(fd), 0);
+    close(fd);
+  }
+  ASSERT_EQ(read_text(map), text);  // read, so that its pages are cached
+
+  ReplacedFile file = open_replaced_file(map);
+  ASSERT_GE(file.fd, 0);
+  EXPECT_EQ(file.size, text.size());
+  const long before = cached_pages(map, text.size());
+  drop_cached_range(file, 0, file.size / 2);
+  drop_cached_range(file, 0, 0);  // to the end
+  const long after = cached_pages(map, text.size());
+  // A file system that keeps its files in memory (tmpfs) keeps the pages: nothing to see.
+  if (before > 0 && after < before) {
+    EXPECT_EQ(after, 0);
+  }
+  close_replaced_file(file);
+  EXPECT_EQ(file.fd, -1);
+  close_replaced_file(file);  // twice is harmless
+  EXPECT_EQ(read_text(map), text);
+
+  const std::string pipe = dir.path + "/pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("gone.vxl", (dir.path + "/dangling").c_str()), 0);
+  for (const std::string& other : {pipe, dir.path + "/dangling", dir.path + "/missing.vxl", dir.path,
+                                   std::string("/dev/null")}) {
+    ReplacedFile none = open_replaced_file(other);  // a pipe without a writer: at once
+    EXPECT_EQ(none.fd, -1) << other;
+    drop_cached_range(none, 0, 0);
+    close_replaced_file(none);
   }
 }
 

@@ -199,6 +199,9 @@ struct StreamedMap {
   int error = 0;                   // errno of a failed write, 0 while none failed
   std::atomic<size_t> written{0};  // bytes written so far
   std::atomic<size_t> handed{0};   // bytes handed to the disk so far
+  const std::string* path = nullptr;
+  ReplacedFile old_map;  // the map the new one replaces, while it is written
+  uint64_t old_piece = 0;  // the old map's size over the blocks, rounded up
 };
 
 // Hand the disk at least this much at a time (half a megabyte: with a megabyte the sync
@@ -233,6 +236,15 @@ void hand_written_to_disk(StreamedMap& map) {
 
 void encode_block(void* context, int block, int slot) {
   StreamedMap& map = *static_cast<StreamedMap*>(context);
+  // Each block's encoder drops the old map's cached pages up to its share of the file, so
+  // that they are gone, on the encoders' threads and alongside the writes, before the
+  // rename over the old map, which would otherwise drop all 10 MB after the sync (1 to 3
+  // ms). Always from the start: the system keeps a file's pages in pieces of up to a few
+  // megabytes and drops only the pieces wholly inside the range, so a piece that crosses one
+  // block's end goes with a later block's range; the last block's reaches the end.
+  if (map.old_piece != 0) {
+    drop_cached_range(map.old_map, 0, block + 1 == kRowBlocks ? 0 : static_cast<uint64_t>(block + 1) * map.old_piece);
+  }
   hand_written_to_disk(map);
   const std::span<const uint64_t> columns = solid_columns(*map.rows.world);
   uint8_t* out = slot_start(map, slot);
@@ -257,7 +269,11 @@ bool write_streamed_map(void* context, int fd) {
   map.error = 0;
   map.written.store(0);
   map.handed.store(0);
+  // Closed again before the rename, so that the rename frees the old map as it would.
+  map.old_map = open_replaced_file(*map.path);
+  map.old_piece = (map.old_map.size + kRowBlocks - 1) / kRowBlocks;
   const bool written = run_blocks_in_order(OrderedBlocks{kRowBlocks, kBlockSlots, encode_block, write_block, &map});
+  close_replaced_file(map.old_map);
   if (!written) errno = map.error;
   return written;
 }
@@ -278,6 +294,7 @@ bool write_map(const VoxelWorld& world, const std::string& path, std::string* re
                bool* no_memory) {
   StreamedMap map;
   map.rows.world = &world;
+  map.path = &path;
   const size_t total = count_rows(map.rows);
   for (int block = 0; block < kRowBlocks; ++block) map.slot_bytes = std::max(map.slot_bytes, block_bytes(map.rows, block));
   map.slots.reset(static_cast<uint8_t*>(std::malloc(map.slot_bytes * kBlockSlots)));
