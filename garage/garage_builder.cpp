@@ -59,14 +59,29 @@ FloorArea deck_floor(int level) {
   return FloorArea{x0, x1, 0, kLast, g.top - (kDim.slab - 1), g.top, x0, x1, level};
 }
 
-// The rails of deck `level` and the rows of bays on it (its floor is drawn with the others).
-void draw_deck(VoxelWorld& world, GarageLists& lists, int level) {
+// fill_box cut to rows first..last: the garage's boxes are drawn on threads, each thread
+// the columns of its own rows, and each column still gets the boxes in their order.
+void rows_box(VoxelWorld& world, int first, int last, int x0, int x1, int y0, int y1, int z0, int z1,
+              VoxelColor colour) {
+  if (y1 < y0) std::swap(y0, y1);
+  y0 = std::max(y0, first);
+  y1 = std::min(y1, last);
+  if (y0 <= y1) fill_box(world, x0, x1, y0, y1, z0, z1, colour);
+}
+
+// The rails of deck `level` (its floor is drawn with the others), in rows first..last.
+void draw_deck_rails(VoxelWorld& world, int level, int first, int last) {
+  const Level g = level_geometry(level);
+  const int T = g.top, A = g.near, B = g.far, rail = kDim.rail;
+  rows_box(world, first, last, A, A + rail - 1, 0, kLast, T + 1, T + kDim.rail_height, kGrey);
+  rows_box(world, first, last, B - rail + 1, B, 0, kLast, T + 1, T + kDim.rail_height, kGrey);
+}
+
+// The rows of bays on deck `level`.
+void add_deck_rows(GarageLists& lists, int level) {
   const Level g = level_geometry(level);
   const int T = g.top, A = g.near, B = g.far;
   const int rail = kDim.rail, depth = kDim.bay_depth;
-  fill_box(world, A, A + rail - 1, 0, kLast, T + 1, T + kDim.rail_height, kGrey);
-  fill_box(world, B - rail + 1, B, 0, kLast, T + 1, T + kDim.rail_height, kGrey);
-
   add_space_row_facing0(lists, A + rail, kDim.side_rows_y0, kDim.side_rows_y1, T, T);
   add_space_row_facing2(lists, B - rail, kDim.side_rows_y0, kDim.side_rows_y1, T, T);
   add_space_row_facing3(lists, A + rail + depth, B - rail - depth, kDim.wall_row_y0, T, T);
@@ -83,22 +98,6 @@ void draw_deck(VoxelWorld& world, GarageLists& lists, int level) {
   }
 }
 
-// What each thread drawing a ceiling is given: the world and the deck.
-struct CeilingRows {
-  VoxelWorld* world;
-  int level;
-};
-
-// fill_box cut to rows first..last: the threads draw columns of their own, and each column
-// still gets the boxes in their order.
-void ceiling_box(VoxelWorld& world, int first, int last, int x0, int x1, int y0, int y1, int z0, int z1,
-                 VoxelColor colour) {
-  if (y1 < y0) std::swap(y0, y1);
-  y0 = std::max(y0, first);
-  y1 = std::min(y1, last);
-  if (y0 <= y1) fill_box(world, x0, x1, y0, y1, z0, z1, colour);
-}
-
 // The ceiling of the storey under deck `level` (1..3), then the well through that deck,
 // in rows first..last.
 void draw_ceiling_rows(VoxelWorld& world, int level, int first, int last) {
@@ -109,44 +108,85 @@ void draw_ceiling_rows(VoxelWorld& world, int level, int first, int last) {
   // Each level's lattice is offset by two voxels per level in both directions.
   const int first_j = 2 * L + 4;
   for (int i = A + 2 * L; i < B; i += step) {
-    ceiling_box(world, first, last, i, i, 0, kLast, beam_z, beam_z, kGrey);
+    rows_box(world, first, last, i, i, 0, kLast, beam_z, beam_z, kGrey);
     for (int j = first_j; j <= kLast; j += step) {
-      ceiling_box(world, first, last, i, i, j, j, beam_z, beam_z + 1, kGrey);
+      rows_box(world, first, last, i, i, j, j, beam_z, beam_z + 1, kGrey);
       if (i + step < B) {
-        ceiling_box(world, first, last, i + half, i + half, j, j, beam_z, beam_z + 1, kGrey);
-        ceiling_box(world, first, last, i + step, i + step, j, j, beam_z, beam_z + 1, kGrey);
+        rows_box(world, first, last, i + half, i + half, j, j, beam_z, beam_z + 1, kGrey);
+        rows_box(world, first, last, i + step, i + step, j, j, beam_z, beam_z + 1, kGrey);
       }
       if (j + step <= kLast) {
-        ceiling_box(world, first, last, i, i, j + half, j + half, beam_z, beam_z + 1, kGrey);
-        ceiling_box(world, first, last, i, i, j + step, j + step, beam_z, beam_z + 1, kGrey);
+        rows_box(world, first, last, i, i, j + half, j + half, beam_z, beam_z + 1, kGrey);
+        rows_box(world, first, last, i, i, j + step, j + step, beam_z, beam_z + 1, kGrey);
       }
     }
   }
-  for (int j = first_j; j <= kLast; j += step) ceiling_box(world, first, last, A, B, j, j, beam_z, beam_z, kGrey);
+  for (int j = first_j; j <= kLast; j += step) rows_box(world, first, last, A, B, j, j, beam_z, beam_z, kGrey);
   for (int x = A + 2 * L + step; x < B; x += kDim.light_step) {
-    ceiling_box(world, first, last, x, x, 0, kLast, beam_z, beam_z + 1, kWhite);
+    rows_box(world, first, last, x, x, 0, kLast, beam_z, beam_z + 1, kWhite);
     const int xp = x < 256 ? x : x - 1;
     for (int y = 2 * L + 4 + step; y < kLast - 1; y += kDim.pillar_step) {
       if (x >= kDim.well_x0 - 1 && x <= kDim.well_x1 - 1 && y >= kDim.well_y0 && y <= kDim.well_y1) continue;
-      ceiling_box(world, first, last, xp, xp + 1, y, y + 1, T - kDim.storey - 2, beam_z + 1, kGrey);
+      rows_box(world, first, last, xp, xp + 1, y, y + 1, T - kDim.storey - 2, beam_z + 1, kGrey);
     }
   }
-  ceiling_box(world, first, last, kDim.well_x0, kDim.well_x1, kDim.well_y0, kDim.well_y1, beam_z - 1, T, kCarve);
+  rows_box(world, first, last, kDim.well_x0, kDim.well_x1, kDim.well_y0, kDim.well_y1, beam_z - 1, T, kCarve);
 }
 
-void draw_ceiling_range(void* context, int first, int end) {
-  const CeilingRows& rows = *static_cast<const CeilingRows*>(context);
-  draw_ceiling_rows(*rows.world, rows.level, first, end - 1);
+// Rows first..last of every deck's rails and, under each upper deck, its ceiling and then
+// the well through the deck, deck by deck.
+void draw_decks_rows(VoxelWorld& world, int first, int last) {
+  for (int level = 0; level < kDim.levels; ++level) {
+    draw_deck_rails(world, level, first, last);
+    if (level >= 1) draw_ceiling_rows(world, level, first, last);
+  }
 }
 
-// A ceiling is some thousands of boxes, most of them one column, which lie 32 KiB apart in
-// the world's colours: it is drawn on threads, rows apart. Its two colours are numbered
-// first, so that the threads only read the list of colours.
-void draw_ceiling_and_well(VoxelWorld& world, int level) {
-  const VoxelColor colours[] = {kGrey, kWhite};
+// The outer walls, which replace whatever decks, rails and beams stood along y = 0 and 511,
+// then the columns: their stairwells cut through every deck, rail, beam and wall. In rows
+// first..last.
+void draw_walls_and_columns_rows(VoxelWorld& world, int first, int last) {
+  const int wall = kDim.wall_thickness;
+  rows_box(world, first, last, 0, kLast, 0, wall - 1, 0, kDim.wall_top, kDark);
+  rows_box(world, first, last, 0, kLast, kLast - wall + 1, kLast, 0, kDim.wall_top, kDark);
+  const int c = kDim.column_half;
+  for (int p = 0; p < kDim.column_count; ++p) {
+    const int X = kDim.column_x[p], H = kDim.column_height[p];
+    // The phase ends every stair on the side of its column that faces x = 256.
+    const int phase = X < 256 ? 1030 + 12 - H : 1030 + 28 - H;
+    for (int q = 0; q < kDim.column_count; ++q) {
+      const int Y = kDim.column_y[q];
+      rows_box(world, first, last, X - c, X + c - 1, Y - c, Y + c - 1, 0, H, kRedBrown);
+      // One step of the spiral around the column for each height t: the step at its ring
+      // position, with five voxels cut above it.
+      for (int t = kDim.ground_top + 1; t <= H - 7; ++t) {
+        const StairStep step = stair_step_at(X, Y, (t + phase) % 32);
+        rows_box(world, first, last, step.x0, step.x1, step.y0, step.y1, t, t, kGrey);
+        rows_box(world, first, last, step.x0, step.x1, step.y0, step.y1, t + 1, t + 5, kCarve);
+      }
+    }
+  }
+}
+
+// A pass of the garage's boxes over the world's rows: some thousands of boxes, most of them
+// one column wide, whose columns lie 32 KiB apart in the world's colours, drawn on threads a
+// block of rows each. Their colours are numbered first, so that the threads only read the
+// list of colours.
+struct BoxRows {
+  VoxelWorld* world;
+  void (*draw)(VoxelWorld& world, int first, int last);
+};
+
+void draw_box_range(void* context, int first, int end) {
+  const BoxRows& rows = *static_cast<const BoxRows*>(context);
+  rows.draw(*rows.world, first, end - 1);
+}
+
+void draw_boxes_on_threads(VoxelWorld& world, void (*draw)(VoxelWorld& world, int first, int last)) {
+  const VoxelColor colours[] = {kGrey, kWhite, kDark, kRedBrown};
   number_colours(world, colours);
-  CeilingRows rows{&world, level};
-  run_in_ranges(kWorldY, draw_ceiling_range, &rows);
+  BoxRows rows{&world, draw};
+  run_in_ranges(kWorldY, draw_box_range, &rows);
 }
 
 // The ramps from each deck to the next, two a deck through the well, strip by strip: a
@@ -194,25 +234,14 @@ void add_central_block_rows(GarageLists& lists, int i) {
   add_space_row_facing3(lists, x0, x1, c1 - 1, T, T);
 }
 
-// One step of the spiral around the column at (X, Y): the step at ring position v, with
-// five voxels cut above it.
-void draw_stair_step(VoxelWorld& world, int X, int Y, int v, int t) {
-  const StairStep s = stair_step_at(X, Y, v);
-  fill_box(world, s.x0, s.x1, s.y0, s.y1, t, t, kGrey);
-  fill_box(world, s.x0, s.x1, s.y0, s.y1, t + 1, t + 5, kCarve);
-}
-
-void draw_columns_and_stairs(VoxelWorld& world, GarageLists& lists) {
+// The columns' boxes that no vehicle may overlap.
+void add_column_boxes(GarageLists& lists) {
   const int c = kDim.column_half;
   for (int p = 0; p < kDim.column_count; ++p) {
     const int X = kDim.column_x[p], H = kDim.column_height[p];
-    // The phase ends every stair on the side of its column that faces x = 256.
-    const int phase = X < 256 ? 1030 + 12 - H : 1030 + 28 - H;
     for (int q = 0; q < kDim.column_count; ++q) {
       const int Y = kDim.column_y[q];
-      fill_box(world, X - c, X + c - 1, Y - c, Y + c - 1, 0, H, kRedBrown);
       add_blocked_box(lists, X - c, X + c - 1, Y - c, Y + c - 1, 0, H);
-      for (int t = kDim.ground_top + 1; t <= H - 7; ++t) draw_stair_step(world, X, Y, (t + phase) % 32, t);
     }
   }
 }
@@ -227,15 +256,13 @@ GarageSummary build_garage(VoxelWorld& world, GarageLists& lists, FloorShadeFiel
   if (design != kClassicDesign) return build_varied_garage(world, lists, field, design);
 
   // The decks' floors first, all in one pass over the world: they lie one above another
-  // and meet nothing drawn before them. Then the rails and the rows on each deck, and under
-  // each upper deck its ceiling, then the well through the deck.
+  // and meet nothing drawn before them. Then the rails on each deck, and under each upper
+  // deck its ceiling, then the well through the deck.
   FloorArea floors[kDim.levels];
   for (int level = 0; level < kDim.levels; ++level) floors[level] = deck_floor(level);
   draw_floor_areas(world, field, floors);
-  for (int level = 0; level < kDim.levels; ++level) {
-    draw_deck(world, lists, level);
-    if (level >= 1) draw_ceiling_and_well(world, level);
-  }
+  draw_boxes_on_threads(world, draw_decks_rows);
+  for (int level = 0; level < kDim.levels; ++level) add_deck_rows(lists, level);
 
   // Ramps through the well, then the rows on them and across the central block of each deck.
   draw_ramps(world, field);
@@ -244,13 +271,9 @@ GarageSummary build_garage(VoxelWorld& world, GarageLists& lists, FloorShadeFiel
     add_central_block_rows(lists, i);
   }
 
-  // The outer walls replace whatever decks, rails and beams stood along y = 0 and 511.
-  const int wall = kDim.wall_thickness;
-  fill_box(world, 0, kLast, 0, wall - 1, 0, kDim.wall_top, kDark);
-  fill_box(world, 0, kLast, kLast - wall + 1, kLast, 0, kDim.wall_top, kDark);
-
-  // Columns last: their stairwells cut through every deck, rail, beam and wall.
-  draw_columns_and_stairs(world, lists);
+  // The outer walls, then the columns and their stairs.
+  draw_boxes_on_threads(world, draw_walls_and_columns_rows);
+  add_column_boxes(lists);
 
   GarageSummary summary;
   summary.bays = static_cast<int32_t>(lists.parking_spaces.size());

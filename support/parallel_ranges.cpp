@@ -119,6 +119,10 @@ void* pool_worker(void* index_pointer) {
   // The first worker starts the others, so that the program goes on meanwhile.
   if (index == 1) start_workers(2);
   pool.ready.fetch_add(1, std::memory_order_release);
+  // The first call may be a while off: until then the worker sleeps rather than watches. (A
+  // watching thread also makes the caller's every return of memory to the system dearer:
+  // the system then has to tell the processor it watches on as well.)
+  pool.call.wait(seen, std::memory_order_acquire);
   for (;;) {
     seen = wait_for_change(pool.call, seen);
     if (pool.stopping.load(std::memory_order_acquire)) break;
