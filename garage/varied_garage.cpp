@@ -1,8 +1,10 @@
 #include "garage/varied_garage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "garage/palettes.h"
 #include "garage/stair_ring.h"
@@ -27,10 +29,6 @@ void box(VoxelWorld& world, const PlanRect& r, int32_t z0, int32_t z1, VoxelColo
   box(world, r.x0, r.x1, r.y0, r.y1, z0, z1, c);
 }
 
-bool solid_at(const VoxelWorld& world, int32_t x, int32_t y, int32_t z) {
-  return is_solid(world, x, y, z);
-}
-
 // The shades shade_at gives, 0 .. kShades - 1.
 constexpr int32_t kShades = 21;
 
@@ -44,38 +42,71 @@ int32_t shade_at(const FloorShadeField& field, int32_t x, int32_t y) {
 // A floor slab, clipped to the world: columns x0..x1 of rows y0..y1, voxels z0..z1, each
 // in base shaded by the field.
 struct Slab {
-  VoxelWorld* world;
-  const FloorShadeField* field;
   int32_t x0, x1, y0, y1, z0, z1;
   VoxelColor base;
 };
 
-void draw_slab_rows(void* context, int first, int end) {
-  const Slab& slab = *static_cast<const Slab*>(context);
-  for (int32_t y = slab.y0 + first; y < slab.y0 + end; ++y) {
-    for (int32_t x = slab.x0; x <= slab.x1; ++x) {
-      fill_column(*slab.world, x, y, slab.z0, slab.z1, shaded(slab.base, shade_at(*slab.field, x, y)));
+// The slab over r, clipped to the world, added to slabs unless it draws nothing.
+void add_slab(std::vector<Slab>& slabs, const PlanRect& r, int32_t z0, int32_t z1, VoxelColor base) {
+  const Slab slab{std::max(r.x0, 0), std::min(r.x1, kWorldX - 1), std::max(r.y0, 0), std::min(r.y1, kWorldY - 1),
+                  std::max(z0, 0), z1, base};
+  if (slab.x0 > slab.x1 || slab.y0 > slab.y1 || slab.z0 > slab.z1) return;
+  slabs.push_back(slab);
+}
+
+// The slabs of a garage and the shades each holds, found by blocks of the field's columns.
+constexpr int kShadeBlocks = kMaxRangeThreads;
+struct Slabs {
+  VoxelWorld* world;
+  const FloorShadeField* field;
+  const std::vector<Slab>* list;
+  std::vector<std::array<bool, kShades>> present;  // block * list size + slab: the shades seen
+};
+
+void find_slab_shades(void* context, int first_block, int end_block) {
+  Slabs& slabs = *static_cast<Slabs*>(context);
+  const std::vector<Slab>& list = *slabs.list;
+  for (int block = first_block; block < end_block; ++block) {
+    const int32_t bx0 = kWorldX * block / kShadeBlocks, bx1 = kWorldX * (block + 1) / kShadeBlocks - 1;
+    for (size_t k = 0; k < list.size(); ++k) {
+      const Slab& slab = list[k];
+      std::array<bool, kShades>& present = slabs.present[static_cast<size_t>(block) * list.size() + k];
+      for (int32_t x = std::max(slab.x0, bx0); x <= std::min(slab.x1, bx1); ++x)
+        for (int32_t y = slab.y0; y <= slab.y1; ++y) present[static_cast<size_t>(shade_at(*slabs.field, x, y))] = true;
     }
   }
 }
 
-// A slab covers most of the world, so its rows are drawn on threads. The shades it holds
-// are found first and their colours numbered in ascending order of shade, so that the
+void draw_slab_rows(void* context, int first, int end) {
+  const Slabs& slabs = *static_cast<const Slabs*>(context);
+  for (int32_t y = first; y < end; ++y) {
+    for (const Slab& slab : *slabs.list) {
+      if (y < slab.y0 || y > slab.y1) continue;
+      for (int32_t x = slab.x0; x <= slab.x1; ++x) {
+        fill_column(*slabs.world, x, y, slab.z0, slab.z1, shaded(slab.base, shade_at(*slabs.field, x, y)));
+      }
+    }
+  }
+}
+
+// The slabs cover most of the world, one over another, so they are drawn in their order in
+// one pass over the rows on threads. The shades each holds are found first (on threads
+// too) and their colours numbered slab by slab in ascending order of shade, so that the
 // drawing threads find every colour numbered and change nothing but their own columns.
-void floor_slab(VoxelWorld& world, const FloorShadeField& field, const PlanRect& r, int32_t z0, int32_t z1,
-                VoxelColor base) {
-  Slab slab{&world, &field, std::max(r.x0, 0), std::min(r.x1, kWorldX - 1), std::max(r.y0, 0),
-                  std::min(r.y1, kWorldY - 1), std::max(z0, 0), z1, base};
-  if (slab.x0 > slab.x1 || slab.y0 > slab.y1 || slab.z0 > slab.z1) return;  // draws nothing
-  bool present[kShades] = {};
-  for (int32_t x = slab.x0; x <= slab.x1; ++x)
-    for (int32_t y = slab.y0; y <= slab.y1; ++y) present[shade_at(field, x, y)] = true;
-  VoxelColor colours[kShades];
-  size_t count = 0;
-  for (int32_t shade = 0; shade < kShades; ++shade)
-    if (present[shade]) colours[count++] = shaded(base, shade);
-  number_colours(world, std::span<const VoxelColor>(colours, count));
-  run_in_ranges(slab.y1 - slab.y0 + 1, draw_slab_rows, &slab);
+void draw_floor_slabs(VoxelWorld& world, const FloorShadeField& field, const std::vector<Slab>& list) {
+  Slabs slabs{&world, &field, &list, std::vector<std::array<bool, kShades>>(kShadeBlocks * list.size())};
+  run_in_ranges(kShadeBlocks, find_slab_shades, &slabs);
+  std::vector<VoxelColor> colours;
+  for (size_t k = 0; k < list.size(); ++k) {
+    for (int32_t shade = 0; shade < kShades; ++shade) {
+      bool seen = false;
+      for (int block = 0; block < kShadeBlocks; ++block)
+        seen = seen || slabs.present[static_cast<size_t>(block) * list.size() + k][static_cast<size_t>(shade)];
+      if (seen) colours.push_back(shaded(list[k].base, shade));
+    }
+  }
+  number_colours(world, colours);
+  run_in_ranges(kWorldY, draw_slab_rows, &slabs);
 }
 
 struct Drawing {
@@ -88,12 +119,14 @@ struct Drawing {
 };
 
 void draw_ground_and_decks(Drawing& g) {
-  floor_slab(g.world, g.field, {0, 0, kWorldX - 1, kWorldY - 1}, 0, 2, g.pal.ground);
-  floor_slab(g.world, g.field, g.plan.decks[0].area, 0, 2, g.pal.deck[0]);
+  std::vector<Slab> slabs;
+  add_slab(slabs, {0, 0, kWorldX - 1, kWorldY - 1}, 0, 2, g.pal.ground);
+  add_slab(slabs, g.plan.decks[0].area, 0, 2, g.pal.deck[0]);
   for (size_t k = 1; k < g.plan.decks.size(); ++k) {
     const PlanDeck& deck = g.plan.decks[k];
-    floor_slab(g.world, g.field, deck.area, deck.top - 2, deck.top, g.pal.deck[k]);
+    add_slab(slabs, deck.area, deck.top - 2, deck.top, g.pal.deck[k]);
   }
+  draw_floor_slabs(g.world, g.field, slabs);
 }
 
 // A bar one voxel wide and high at height z under deck area a, along the deck less inset
@@ -396,13 +429,14 @@ void draw_roof_and_surroundings(Drawing& g, const std::vector<int32_t>& column_t
 bool bay_holds_vehicles(const Drawing& g, const PlanBay& bay) {
   const PlanRect r = bay.rect;
   const int32_t z = bay.space.z;
-  if (z + kBayHeadroom >= kWorldZ) return false;
+  if (z < 0 || z + kBayHeadroom >= kWorldZ) return false;
+  // Each cell's column word at once: voxel z solid, the headroom above it all air.
+  const uint64_t floor_bit = uint64_t{1} << z;
+  const uint64_t headroom = ((uint64_t{1} << kBayHeadroom) - 1) << (z + 1);
   for (int32_t x = r.x0; x <= r.x1; ++x) {
     for (int32_t y = r.y0; y <= r.y1; ++y) {
-      if (!solid_at(g.world, x, y, z)) return false;
-      for (int32_t h = z + 1; h <= z + kBayHeadroom; ++h) {
-        if (solid_at(g.world, x, y, h)) return false;
-      }
+      const uint64_t column = solid_column(g.world, x, y);
+      if ((column & floor_bit) == 0 || (column & headroom) != 0) return false;
     }
   }
   for (const BlockedBox& b : g.lists.blocked_boxes) {
