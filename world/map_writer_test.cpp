@@ -1,5 +1,8 @@
 #include "world/map_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -303,6 +306,51 @@ TEST_F(MapWriterTest, RandomWorldsMatchTheReferenceAndReadBack) {
     if (t.kind == Kind::kFullHeight) {
       EXPECT_GT(hidden_tops, 1000);
     }
+  }
+}
+
+// A map written over an old file (whose cached pages the encoders drop while they work)
+// is the new map whole, whatever the old file held: longer than the map, shorter, empty,
+// or the same map.
+TEST_F(MapWriterTest, ReplacingAnOldFileWritesTheNewMapWhole) {
+  draw_random_world(world_, Kind::kDense, 7);
+  const Bytes expected = encode_map(world_);
+  ScopedTempDir dir;
+  const std::string path = dir.path + "/map.vxl";
+  struct Case {
+    const char* what;
+    size_t old_size;  // 0 with same_map: the map itself
+    bool same_map;
+  } cases[] = {
+      {"an old file longer than the map", 12 << 20, false},
+      {"a shorter one", 100, false},
+      {"an empty one", 0, false},
+      {"the same map", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string reason;
+    if (c.same_map) {
+      ASSERT_TRUE(write_map(world_, path, &reason)) << reason;
+    } else {
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(c.old_size, 'o');
+    }
+    {
+      // On disk and in the cache, as a map written by an earlier run is.
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(fsync(fd), 0);
+      close(fd);
+      std::ifstream in(path, std::ios::binary);
+      const Bytes old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(old.size(), c.same_map ? expected.size() : c.old_size);
+    }
+    int64_t written = 0;
+    ASSERT_TRUE(write_map(world_, path, &reason, &written)) << reason;
+    EXPECT_EQ(written, static_cast<int64_t>(expected.size()));
+    std::ifstream in(path, std::ios::binary);
+    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(file == expected);
   }
 }
 
