@@ -48,8 +48,12 @@ void* touch_pages(void* context) {
     const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
     volatile uint8_t* pages = reinterpret_cast<uint8_t*>((start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1));
     madvise(const_cast<uint8_t*>(pages), static_cast<size_t>(probe->pages) * kHugePage, MADV_HUGEPAGE);
+    // Each page goes back as soon as it is touched, so that the probe never holds more than
+    // one: a slow answer leaves it finishing its page while the program takes its memory.
     for (int page = 0; page < probe->pages && !probe->stop.load(std::memory_order_acquire); ++page) {
-      pages[static_cast<size_t>(page) * kHugePage] = 1;
+      volatile uint8_t* first = pages + static_cast<size_t>(page) * kHugePage;
+      *first = 1;
+      madvise(const_cast<uint8_t*>(first), kHugePage, MADV_DONTNEED);
       probe->done.store(page + 1, std::memory_order_release);
     }
     munmap(raw, bytes);
