@@ -17,6 +17,7 @@ struct ShadeRows {
   const float* nx;  // the noise coordinates along x
   const float* ny;  // the noise coordinates along y
   int y_count;      // the values made per column: 512, or 256 when the row repeats
+  bool x_repeats;   // column x + 256 repeats column x (and only x < 256 are made)
   float* out;       // the field, 512 values per x
 };
 
@@ -35,6 +36,10 @@ void shade_rows(void* context, int first_x, int end_x) {
       const double shaped = t + (t * t * t - t) * static_cast<double>(rows.k);
       out[y] = static_cast<float>(static_cast<double>(rows.lo) + shaped * static_cast<double>(rows.span));
     }
+    // The repeats are copies, made here too: every value of the field is first written by
+    // these threads.
+    if (rows.y_count == 256) std::copy_n(out, 256, out + 256);
+    if (rows.x_repeats) std::copy_n(out, 512, out + 256 * 512);
   }
 }
 
@@ -66,15 +71,9 @@ void generate_floor_shade(FloorShadeField& field, int32_t x_period, int32_t y_pe
   for (int y = 0; y < 512; ++y) ny[y] = static_cast<float>(static_cast<double>(y) * sy + y_offset);
   const bool x_repeats = repeats_after_256(nx), y_repeats = repeats_after_256(ny);
   // Every value depends on its own (x, y) alone: the columns are made on a few threads.
-  ShadeRows rows{z, lo, hi - lo, k, x_period, y_period, nx, ny, y_repeats ? 256 : 512, field.values.data()};
-  const int x_count = x_repeats ? 256 : 512;
-  run_in_ranges(x_count, shade_rows, &rows);
-  // The repeats are copies of what was made.
-  float* values = field.values.data();
-  if (y_repeats) {
-    for (int x = 0; x < x_count; ++x) std::copy_n(values + x * 512, 256, values + x * 512 + 256);
-  }
-  if (x_repeats) std::copy_n(values, 256 * 512, values + 256 * 512);
+  ShadeRows rows{z, lo, hi - lo, k, x_period, y_period, nx, ny, y_repeats ? 256 : 512, x_repeats,
+                 field.values.data()};
+  run_in_ranges(x_repeats ? 256 : 512, shade_rows, &rows);
 }
 
 }  // namespace garagegen
