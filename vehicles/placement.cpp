@@ -90,6 +90,11 @@ struct ModelColumns {
 ModelColumns list_model_columns(const VehicleModel& model) {
   ModelColumns columns;
   columns.first.reserve(static_cast<size_t>(model.xsize) * static_cast<size_t>(model.ysize) + 1);
+  // The cells are counted first and their list made at its size: fresh memory is dear here,
+  // and a list that grows touches about twice what it keeps.
+  const size_t grid = model_cell_count(model);
+  columns.cells.reserve(static_cast<size_t>(
+      std::count_if(model.voxels.get(), model.voxels.get() + grid, [](VoxelColor c) { return c != 0; })));
   for (int32_t i = 0; i < model.xsize; ++i) {
     for (int32_t j = 0; j < model.ysize; ++j) {
       columns.first.push_back(static_cast<uint32_t>(columns.cells.size()));
@@ -100,7 +105,11 @@ ModelColumns list_model_columns(const VehicleModel& model) {
     }
   }
   columns.first.push_back(static_cast<uint32_t>(columns.cells.size()));
-  for (const ModelCell& cell : columns.cells) columns.colours.push_back(cell.colour);
+  // A model's neighbouring cells mostly share their colour: a colour is kept only when the
+  // cell before had another, which leaves little to sort.
+  for (const ModelCell& cell : columns.cells) {
+    if (columns.colours.empty() || columns.colours.back() != cell.colour) columns.colours.push_back(cell.colour);
+  }
   std::sort(columns.colours.begin(), columns.colours.end());
   columns.colours.erase(std::unique(columns.colours.begin(), columns.colours.end()), columns.colours.end());
   return columns;
