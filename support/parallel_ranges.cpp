@@ -145,6 +145,8 @@ int await_workers() {
 // At exit the workers are told to stop and joined, so that none outlives the program's
 // own teardown.
 void stop_pool() {
+  // Nothing to stop in a child of fork that started no workers of its own.
+  if (!pool.claimed.load(std::memory_order_acquire)) return;
   if (pool.busy.exchange(true, std::memory_order_acquire)) return;  // exit from inside a call
   const int created = await_workers();
   pool.stopping.store(true, std::memory_order_release);
@@ -166,13 +168,14 @@ void reset_pool_in_child() {
 }
 
 // Claims the start of the workers for the caller: false when it was claimed before, or
-// when the exit handler cannot be registered (then no worker is ever started).
+// when the exit handler cannot be registered (then no worker is started, and each call
+// starts threads of its own).
 bool claim_start() {
   if (pool.claimed.exchange(true)) return false;
   static bool hooks_set = false;
   if (!hooks_set) {
     if (std::atexit(stop_pool) != 0) {
-      pool.created.store(0);
+      pool.claimed.store(false);  // the calls go on starting threads of their own
       return false;
     }
     pthread_atfork(nullptr, nullptr, reset_pool_in_child);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,20 @@ TEST(RunInRanges, CallsFromTwoThreadsAtOnceEachDoAllTheirWork) {
   other.join();
   EXPECT_TRUE(own_ok);
   EXPECT_TRUE(other_ok);
+}
+
+TEST(RunInRanges, AChildOfForkThatStartsNoThreadsExitsNormally) {
+  // The exit handler in a child whose parent had started the threads has none to stop.
+  start_range_threads();
+  std::vector<int> seen(512, 0);
+  run_in_ranges(512, count_indexes, &seen);
+  const pid_t child = fork();
+  if (child == 0) std::exit(7);
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
 TEST(RunInRanges, WorksInAChildOfFork) {
