@@ -172,17 +172,60 @@ void visit_row(std::span<const FloorArea> areas, int32_t y, Cell cell) {
   }
 }
 
+bool has_colour(const BlockColours& seen, VoxelColor colour) {
+  uint32_t i = (colour * 0x9E3779B1u) >> 24;
+  while (seen.slot[i] != 0) {
+    if (seen.slot[i] == colour) return true;
+    i = (i + 1) % kColourSlots;
+  }
+  return false;
+}
+
+// Whether seen holds every colour a cell of the level with one of the shades (bit s for
+// shade s) can be drawn in: its slab colour and its line colour.
+bool has_all_colours(const BlockColours& seen, uint64_t shades, int32_t level) {
+  for (; shades != 0; shades &= shades - 1) {
+    const int32_t shade = __builtin_ctzll(shades);
+    if (!has_colour(seen, floor_slab_color(shade, level)) || !has_colour(seen, floor_line_color(shade))) return false;
+  }
+  return true;
+}
+
+// The colours of each block of rows, area by area (a set does not depend on the order it is
+// filled in). An area's cells there can only give the slab and line colours of the shades
+// its part of the field holds, so once the block has all of those, the rest of the area's
+// rows in the block give nothing new and are passed over: a deck has nine shades or so, which
+// its first rows show.
 void count_block_colours(void* context, int first_block, int end_block) {
   ThreadedFloors& floors = *static_cast<ThreadedFloors*>(context);
+  const FloorShadeField& field = *floors.field;
   for (int block = first_block; block < end_block; ++block) {
     BlockColours& seen = floors.colours[block];
-    for (int32_t y = block_row(floors, block); y < block_row(floors, block + 1) && !seen.too_many; ++y) {
-      visit_row(floors.areas, y, [&](const FloorArea& a, int32_t x) {
-        cell_runs(*floors.field, x, y, a.z0, a.z1, a.x_left, a.x_right, a.level,
-                  [&](int32_t lo, int32_t hi, VoxelColor colour) {
-                    if (lo <= hi) add_colour(seen, colour);
-                  });
-      });
+    const int32_t first_row = block_row(floors, block), end_row = block_row(floors, block + 1);
+    for (const FloorArea& a : floors.areas) {
+      const int32_t y0 = std::max(a.y0, first_row), y1 = std::min(a.y1, end_row - 1);
+      if (y0 > y1 || a.x0 > a.x1) continue;
+      // The shades of the area's part, column by column as the field lies in memory; a shade
+      // outside 0..63 leaves the whole part to be visited.
+      uint64_t shades = 0;
+      bool few_shades = true;
+      for (int32_t x = a.x0; x <= a.x1; ++x) {
+        for (int32_t y = y0; y <= y1; ++y) {
+          const int32_t shade = cell_shade(field, x, y);
+          if (shade >= 0 && shade < 64) shades |= uint64_t{1} << shade;
+          else few_shades = false;
+        }
+      }
+      for (int32_t y = y0; y <= y1 && !seen.too_many; ++y) {
+        if (few_shades && has_all_colours(seen, shades, a.level)) break;
+        for (int32_t x = a.x0; x <= a.x1; ++x) {
+          cell_runs(field, x, y, a.z0, a.z1, a.x_left, a.x_right, a.level,
+                    [&](int32_t lo, int32_t hi, VoxelColor colour) {
+                      if (lo <= hi) add_colour(seen, colour);
+                    });
+        }
+      }
+      if (seen.too_many) break;
     }
   }
 }
