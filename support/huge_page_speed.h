@@ -11,12 +11,11 @@
 
 namespace garagegen {
 
-// Whether fresh huge pages come quickly: the first call touches eight of them (16 MiB, about
-// what a voxel world takes) one after another on a thread of its own, and the answer is false
-// as soon as one page has taken more than 1 ms; the thread is then told to stop after that
-// page. Each page goes back to the system as soon as it is touched. Later calls give the
-// first call's answer.
-// True, as if quick, when the thread or the memory for the touch cannot be had.
+// Whether fresh huge pages come quickly: the first call asks for a fresh huge page, touches it
+// and gives it back, eight times over on a thread of its own, and the answer is false as soon
+// as one touch has taken more than 1 ms; the thread is then told to stop after it. Later calls
+// give the first call's answer. True, as if quick, when the thread or the memory for the
+// touch cannot be had.
 bool huge_pages_come_quickly();
 
 }  // namespace garagegen
