@@ -11,22 +11,7 @@
 #include <new>
 #include <vector>
 
-#include "support/huge_page_speed.h"
-
 namespace garagegen {
-
-// Asks the system to back the whole 2 MiB pages inside [start, start + bytes) with huge
-// pages, for a block that is about to be written from one end to the other (a map's bytes):
-// its first touch then takes one page fault per 2 MiB instead of one per 4 KiB, which for a
-// 10 MB block is most of what filling it costs. Advice only; a smaller block is left alone,
-// and so is every block while fresh huge pages come slowly (support/huge_page_speed.h).
-inline void advise_huge_pages(void* start, size_t bytes) {
-  constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-  if (bytes < 2 * kHugePage || !huge_pages_come_quickly()) return;
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kHugePage - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
 
 // Has the allocator keep large blocks that are freed for the blocks asked for after them,
 // for a tool that makes and frees buffers of a few MiB in turn (masks, pictures, searches).
@@ -51,7 +36,6 @@ bool resize_without_throwing(std::vector<T>& items, size_t count) {
     if (probe == nullptr) return false;
     ::operator delete(probe);
     items.reserve(count);
-    advise_huge_pages(items.data(), items.capacity() * sizeof(T));
   }
   items.resize(count);
   return true;

@@ -29,10 +29,17 @@
 // (64 MiB of address space), of which the system gives pages only where they are touched.
 // So widening never asks for memory and nothing can fail after make_voxel_world.
 //
-// The blocks ask for huge pages, and a garage touches nearly every one of them. When fresh
-// huge pages come slowly (support/huge_page_speed.h), touch_world_ahead turns the blocks to
-// small pages before anything touches them and takes those at once on two threads: 18 MiB
-// of small pages cost about 5 ms, the same huge pages 40 ms or more.
+// The blocks ask for huge pages, whose first touch is cheap (0.05 ms for 2 MiB) while the
+// host of a virtual machine still holds their memory. On one whose host takes back the
+// memory the guest leaves free (free page reporting, as where this was measured), a fresh
+// huge page often comes from memory the host has taken back and costs about 20 ms instead,
+// and whether a run's do depends on what ran before it: runs came out either fast or two to
+// three times slower, and no cheap test told which beforehand. Small pages come from memory
+// freed a moment ago, which the host still holds, at about 2 µs each whatever ran before, so
+// a program that is about to touch all of the world calls touch_world_ahead, which turns the
+// blocks to small pages and takes those at once on two threads (more threads only contend):
+// 18 MiB in 5 to 10 ms, every run alike. A world made without it (tests, the design sheet)
+// keeps huge pages.
 
 namespace garagegen {
 
@@ -251,15 +258,12 @@ void take_parts(void* context, int begin, int end) {
 
 }  // namespace
 
-void touch_world_ahead(VoxelWorld& world, bool colours, bool huge) {
-  // Huge pages as the blocks were mapped, while they come quickly (their first touch then
-  // costs a few hundredths of a millisecond each, on whichever thread draws there).
-  if (huge) return;
+void touch_world_ahead(VoxelWorld& world, bool colours) {
   // What drawing or reading touches: the solid flags, and the one-byte cells when colours
   // are wanted.
   const size_t column_bytes = sizeof(uint64_t) * kColumnCount;
   const size_t cell_bytes = colours ? static_cast<size_t>(kVoxelCount) : 0;
-  // Small pages, then: the blocks are untouched, so none of their pages is huge yet.
+  // The blocks are untouched, so none of their pages is huge yet.
   madvise(world.columns.get(), column_bytes, MADV_NOHUGEPAGE);
   madvise(world.cells.get(), sizeof(VoxelColor) * kVoxelCount, MADV_NOHUGEPAGE);
   AheadParts parts{world.columns.get(), column_bytes, world.cells.get(), cell_bytes};

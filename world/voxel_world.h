@@ -14,8 +14,6 @@
 #include <memory>
 #include <span>
 
-#include "support/huge_page_speed.h"
-
 namespace garagegen {
 
 using VoxelColor = uint32_t;  // 0xAARRGGBB; every drawn voxel carries 0x80 in the top byte
@@ -54,13 +52,11 @@ struct VoxelWorld {
 VoxelWorld make_voxel_world();
 
 // Readies a fresh world for a caller that is about to draw or read all of it, before anything
-// touches it. A world takes huge pages, whose first touch is cheap, while the system hands
-// them out quickly; when it does not (support/huge_page_speed.h), the world takes small pages
-// instead, and their memory is taken now, on two threads: the solid flags, and the colours too
-// when colours is true (a tool that reads only the solid flags leaves them out). Only a
-// matter of speed: a world works the same either way. huge says which of the two it is (a
-// test gives it to try both).
-void touch_world_ahead(VoxelWorld& world, bool colours, bool huge = huge_pages_come_quickly());
+// touches it: the world takes small pages instead of the huge ones it asks for, and their
+// memory is taken now, on two threads: the solid flags, and the colours too when colours is
+// true (a tool that reads only the solid flags leaves them out). Only a matter of speed: a
+// world works the same either way (see voxel_world.cpp for why small pages).
+void touch_world_ahead(VoxelWorld& world, bool colours);
 
 // Whether make_voxel_world had the memory for world.
 inline bool world_allocated(const VoxelWorld& world) { return world.columns != nullptr; }

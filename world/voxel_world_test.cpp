@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 namespace garagegen {
@@ -41,27 +40,25 @@ TEST_F(VoxelWorldTest, FreshWorldIsEmpty) {
       for (int z : {0, 31, 63}) EXPECT_EQ(is_surface_voxel(fresh, x, y, z), 0);
 }
 
-// Small pages taken ahead (and huge ones left to their first touch) hold the same world:
-// zeroed at first, then what was drawn, colours and all; a world touched ahead for its solid
-// flags alone still takes colours where it is drawn.
-TEST(TouchWorldAhead, EitherPageSizeHoldsTheSameWorld) {
-  for (const bool colours : {true, false}) {
-    for (const bool huge : {true, false}) {
-      SCOPED_TRACE(std::string(huge ? "huge" : "small") + (colours ? " pages, colours" : " pages, solid flags"));
-      VoxelWorld world = make_voxel_world();
-      ASSERT_TRUE(world_allocated(world));
-      touch_world_ahead(world, colours, huge);
-      EXPECT_EQ(count_solid(world), 0);
-      for (int x : {0, 300, 511})
-        for (int y : {0, 200, 511}) EXPECT_EQ(voxel_color(world, x, y, 40), 0u);
-      fill_box(world, 0, 511, 0, 511, 0, 2, 0x80405060);
-      fill_box(world, 100, 399, 256, 511, 30, 33, kColour);
-      EXPECT_EQ(count_solid(world), 3 * kColumnCount + 4 * 300 * 256);
-      EXPECT_EQ(voxel_color(world, 511, 511, 2), 0x80405060u);
-      EXPECT_EQ(voxel_color(world, 399, 511, 33), kColour);
-      EXPECT_EQ(voxel_color(world, 399, 255, 33), 0u);
-      EXPECT_FALSE(is_solid(world, 400, 300, 30));
-    }
+// A world touched ahead (small pages taken at once) holds what one left to its first touches
+// holds: zeroed at first, then what was drawn, colours and all; a world touched ahead for
+// its solid flags alone still takes colours where it is drawn.
+TEST(TouchWorldAhead, HoldsTheSameWorldAsOneLeftAlone) {
+  for (const int ahead : {0, 1, 2}) {  // left alone, ahead with colours, ahead for solid flags
+    SCOPED_TRACE(ahead);
+    VoxelWorld world = make_voxel_world();
+    ASSERT_TRUE(world_allocated(world));
+    if (ahead > 0) touch_world_ahead(world, ahead == 1);
+    EXPECT_EQ(count_solid(world), 0);
+    for (int x : {0, 300, 511})
+      for (int y : {0, 200, 511}) EXPECT_EQ(voxel_color(world, x, y, 40), 0u);
+    fill_box(world, 0, 511, 0, 511, 0, 2, 0x80405060);
+    fill_box(world, 100, 399, 256, 511, 30, 33, kColour);
+    EXPECT_EQ(count_solid(world), 3 * kColumnCount + 4 * 300 * 256);
+    EXPECT_EQ(voxel_color(world, 511, 511, 2), 0x80405060u);
+    EXPECT_EQ(voxel_color(world, 399, 511, 33), kColour);
+    EXPECT_EQ(voxel_color(world, 399, 255, 33), 0u);
+    EXPECT_FALSE(is_solid(world, 400, 300, 30));
   }
 }
 
