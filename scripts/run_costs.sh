@@ -44,9 +44,19 @@ def run(command, cwd):
         sys.exit("run_costs.sh: status %d from %s\n%s" % (child.returncode, " ".join(command), error))
     return seconds, usage.ru_maxrss
 
+# Pairs run before each row's counted ones. On this virtual machine the first runs after a
+# pause (the machine at rest, or the runs of another row) are slower for every program,
+# the floor too, and unevenly so: the system takes memory back from what sat unused (DAMON
+# reclaim), the host takes back what is left free, and the next runs pay to have it again.
+WARM_PAIRS = 5
+
 def paired(commands, cwd):
     """Median ratio to the floor over the pairs (each pair runs every command once, the
     floor before each), the median seconds of floor and run, and the largest peak."""
+    for _ in range(WARM_PAIRS):
+        for command in commands[:1]:
+            run(floor, scratch)
+            run(command, cwd)
     ratios, floors, runs, peak = [], [], [], 0
     for _ in range(pairs):
         for command in commands:
