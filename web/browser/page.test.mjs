@@ -447,14 +447,28 @@ test('walking as blue starts at a blue spawn, moves with W, shows hit points; Es
   const opened = await openMap('garage', '', 800, 600);
   const { page } = opened;
   const spawns = (await pageAnalysis(page)).teams.find((team) => team.name === 'blue').spawns;
+  // The walk starts at a spawn drawn at random, and a few of the hundreds stand right before
+  // a wall or a vehicle that W walks into: the first spawn, which has room ahead, every time.
+  await page.evaluate(() => {
+    Math.random = () => 0;
+  });
   await page.click('#walk-blue');
   const start = await page.evaluate('window.viewer.walkState()');
   assert.equal(start.team, 'blue');
   assert.ok(spawns.some(([x, y]) => start.p[0] === x + 0.5 && start.p[1] === y + 0.5), `(${start.p}) is over no blue spawn`);
   assert.equal(await page.$eval('#hud', (element) => element.hidden), false);
-  await page.keyboard.down('KeyW');
-  await page.waitForFunction((x) => window.viewer.walkState().p[0] > x + 2, { timeout: 20000 }, start.p[0]);
-  await page.keyboard.up('KeyW');
+  // The page lets go of held keys when its window loses focus. Twice, with a second test run's
+  // browser on the machine, a held W never moved the walk: W is pressed again, up to four
+  // times, until the walk has gone two voxels.
+  let moved = false;
+  for (let attempt = 0; attempt < 4 && !moved; attempt += 1) {
+    await page.keyboard.down('KeyW');
+    moved = await page
+      .waitForFunction((x) => window.viewer.walkState().p[0] > x + 2, { timeout: 15000 }, start.p[0])
+      .then(() => true, () => false);
+    await page.keyboard.up('KeyW');
+  }
+  assert.ok(moved, 'W walked the blue walker two voxels towards +x');
   const walked = await page.evaluate('window.viewer.walkState()');
   assert.ok(walked.ticks > 10, `${walked.ticks} ticks`);
   assert.equal(await page.$eval('#health', (element) => element.textContent), '100 HP');
