@@ -33,7 +33,7 @@
 // host of a virtual machine still holds their memory. On one whose host takes back the
 // memory the guest leaves free (free page reporting, as where this was measured), a fresh
 // huge page often comes from memory the host has taken back and costs about 20 ms instead,
-// and whether a run's do depends on what ran before it: runs came out either fast or two to
+// and which a run gets depends on what ran before it: runs came out either fast or two to
 // three times slower, and no cheap test told which beforehand. Small pages come from memory
 // freed a moment ago, which the host still holds, at about 2 µs each whatever ran before, so
 // a program that is about to touch all of the world calls touch_world_ahead, which turns the
