@@ -134,13 +134,17 @@ struct BlockColours {
   bool too_many;
 };
 
+// The slot that holds colour, or the free slot where it would go.
+uint32_t colour_slot(const BlockColours& seen, VoxelColor colour) {
+  uint32_t i = (colour * 0x9E3779B1u) >> 24;
+  while (seen.slot[i] != 0 && seen.slot[i] != colour) i = (i + 1) % kColourSlots;
+  return i;
+}
+
 void add_colour(BlockColours& seen, VoxelColor colour) {
   if (colour == 0) return;  // empties what it covers: no number needed
-  uint32_t i = (colour * 0x9E3779B1u) >> 24;
-  while (seen.slot[i] != 0) {
-    if (seen.slot[i] == colour) return;
-    i = (i + 1) % kColourSlots;
-  }
+  const uint32_t i = colour_slot(seen, colour);
+  if (seen.slot[i] == colour) return;
   if (seen.count == kMostColours) {
     seen.too_many = true;
     return;
@@ -173,12 +177,7 @@ void visit_row(std::span<const FloorArea> areas, int32_t y, Cell cell) {
 }
 
 bool has_colour(const BlockColours& seen, VoxelColor colour) {
-  uint32_t i = (colour * 0x9E3779B1u) >> 24;
-  while (seen.slot[i] != 0) {
-    if (seen.slot[i] == colour) return true;
-    i = (i + 1) % kColourSlots;
-  }
-  return false;
+  return colour != 0 && seen.slot[colour_slot(seen, colour)] == colour;
 }
 
 // Whether seen holds every colour a cell of the level with one of the shades (bit s for
